@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/internal/display.h"
 #include "platform/internal/script.h"
+#include "platform/internal/timing.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
 #include "platform/speaker.h"
