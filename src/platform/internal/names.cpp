@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -373,6 +374,28 @@ std::string DosNameOfHostEntry(const std::string& hostDir, std::string_view host
   return "";
 }
 
+namespace {
+
+// Programs are host executables without an extension: "KORPROG.EXE" or
+// "KORPROG.COM" names the executable file "korprog" when no file of that
+// name exists.
+std::optional<std::string> ExecutableWithoutExtension(const std::string& hostDir, const std::string& upper) {
+  if (upper.size() < 5) return std::nullopt;
+  const std::string_view extension = std::string_view(upper).substr(upper.size() - 4);
+  if (extension != ".EXE" && extension != ".COM") return std::nullopt;
+  const auto view = GetDirView(hostDir);
+  if (view == nullptr) return std::nullopt;
+  const int64_t index = FindDosName(*view, upper.substr(0, upper.size() - 4));
+  if (index < 0) return std::nullopt;
+  std::string host(view->HostName(view->entries[static_cast<size_t>(index)]));
+  struct stat st{};
+  const std::string full = JoinHost(hostDir, host);
+  if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(full.c_str(), X_OK) != 0) return std::nullopt;
+  return host;
+}
+
+}  // namespace
+
 std::optional<std::string> LookupHostName(const std::string& hostDir, std::string_view dosName) {
   std::string exact = DosToHostName(dosName);
   if (HostEntryExists(JoinHost(hostDir, exact))) return exact;
@@ -380,7 +403,7 @@ std::optional<std::string> LookupHostName(const std::string& hostDir, std::strin
   if (view == nullptr) return std::nullopt;
   const std::string upper = DosUpper(dosName);
   const int64_t index = FindDosName(*view, upper);
-  if (index < 0) return std::nullopt;
+  if (index < 0) return ExecutableWithoutExtension(hostDir, upper);
   const std::string_view host = view->HostName(view->entries[static_cast<size_t>(index)]);
   RememberHandedOut(upper, host);
   return std::string(host);
