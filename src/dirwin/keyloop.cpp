@@ -140,11 +140,13 @@ KeyResult SwitchTo(int side) {
 KeyResult LeftKey() { return SwitchTo(kLeftWindow); }
 KeyResult RightKey() { return SwitchTo(kRightWindow); }
 
-// A path the window moves to: it becomes the path only when it can be entered.
+// A path the window moves to. When it cannot be entered the window's path is
+// cleared, so the window is empty and the windows are left.
 KeyResult MoveTo(const std::string& path) {
   if (CheckAccess(path)) {
-    // The window stays where it was; its own directory must still be there.
-    return CheckAccess(Active().path) ? KeyResult::Leave : KeyResult::Redraw;
+    Active().path.clear();
+    Active().loaded = false;
+    return KeyResult::Reshow;
   }
   std::string dir;
   platform::GetDir(0, dir);

@@ -184,6 +184,7 @@ void RunKorProg(int argc, char** argv) {
   kit::SetQuickQuitOriginalDirectory(Startup.originalDirectory);
   CheckOverlayFile();
   InstallExitProcedure(startMode, startShape, Startup.startKeyboardFlags);
+  platform::AddExitProc(dirwin::FreeWindowLists);
 
   kit::TakeHeapReserve();
   platform::console::CheckBreak() = false;

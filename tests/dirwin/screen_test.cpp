@@ -161,9 +161,9 @@ TEST_F(ScreenTest, SpaceEntersDirectoriesAndTheParent) {
   EXPECT_EQ("L: C:\\TREE ", r.screens[1].Text(2, 2, 11));
 }
 
-TEST_F(ScreenTest, ADirectoryThatCannotBeEnteredIsReportedAndTheWindowStays) {
+TEST_F(ScreenTest, ADirectoryThatCannotBeEnteredIsReportedAndTheWindowsAreLeft) {
   // The third change of directory is the one into SUB.
-  const RunResult r = Run("<Down><Down><Space><dump><Enter><dump><Esc>", {"C:\\TREE"}, {{"KOR_FAULT", "chdir@3=5"}});
+  const RunResult r = Run("<Down><Down><Space><dump><Enter>", {"C:\\TREE"}, {{"KOR_FAULT", "chdir@3=5"}});
   ASSERT_EQ(0, r.exitCode) << r.stderrText;
   const Screen& s = r.screens[0];
   EXPECT_EQ(" UNABLE TO ACCESS ", s.Text(19, 32, 18));
@@ -172,9 +172,9 @@ TEST_F(ScreenTest, ADirectoryThatCannotBeEnteredIsReportedAndTheWindowStays) {
   EXPECT_EQ("░", s.Text(5, 1, 1));  // the operation look: light shade on the active side
   EXPECT_EQ("│", s.Text(5, 80, 1));
   EXPECT_EQ(0x17, s.Attribute(1, 32));  // title in FrameAttr
-  EXPECT_EQ("L: C:\\TREE ", r.screens[1].Text(2, 2, 11));
-  EXPECT_EQ("▓", r.screens[1].Text(5, 1, 1));
-  EXPECT_EQ(" Use:- s;Enter;", r.screens[1].Text(25, 16, 15));
+  // The window's path was cleared: with no listing left the windows close.
+  EXPECT_NE(r.Final().header.find("final exit 0"), std::string::npos);
+  EXPECT_EQ(std::string(38, ' '), r.Final().Text(2, 2, 38));
 }
 
 // A real permission refusal: root without the capabilities that override
