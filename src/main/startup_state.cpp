@@ -1,0 +1,7 @@
+#include "main/startup_state.h"
+
+namespace mainprog {
+
+StartupState Startup;
+
+}  // namespace mainprog
