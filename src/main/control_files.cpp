@@ -228,19 +228,35 @@ int WriteFlowRecord(const std::string& directory, FlowRecord& record) {
   FlowBytes temp{};
   editor::ScrambleBlock(plain, scrambled, temp);
   record.scramblerHeader[kShiftInHeader] = scrambled[kFlowHeader + kShiftInHeader];
-  platform::DosFile f;
-  platform::Assign(f, WithBackslash(directory) + kFlowFileName);
-  platform::SetFAttr(f, 0);
-  platform::IoResult();
-  platform::Rewrite(f, kFlowRecordSize);
+  // The record goes to a work file first; the flow file is replaced only by
+  // a complete work file, so a full disk never leaves it empty.
+  const std::string target = WithBackslash(directory) + kFlowFileName;
+  platform::DosFile work;
+  platform::Assign(work, WithBackslash(directory) + kFlowWorkFileName);
+  platform::Rewrite(work, kFlowRecordSize);
   if (platform::IoResult() != 0) return 6;
-  platform::BlockWrite(f, scrambled.data(), 1);
-  if (platform::IoResult() != 0) {
-    platform::Close(f);
+  uint32_t written = 0;
+  platform::BlockWrite(work, scrambled.data(), 1, &written);
+  const bool writeFailed = platform::IoResult() != 0 || written != 1;
+  platform::Close(work);
+  const bool closeFailed = platform::IoResult() != 0;
+  if (writeFailed || closeFailed) {
+    platform::Erase(work);
     platform::IoResult();
-    return 7;
+    return writeFailed ? 7 : 8;
   }
-  platform::Close(f);
+  platform::DosFile flow;
+  platform::Assign(flow, target);
+  platform::SetFAttr(flow, 0);
+  platform::IoResult();
+  platform::Erase(flow);
+  const uint16_t eraseResult = platform::IoResult();
+  if (eraseResult != 0 && eraseResult != platform::kDosFileNotFound) {
+    platform::Erase(work);
+    platform::IoResult();
+    return 6;
+  }
+  platform::Rename(work, target);
   return platform::IoResult() != 0 ? 8 : 0;
 }
 

@@ -13,6 +13,8 @@ namespace mainprog {
 
 inline constexpr const char* kConfigurationFileName = "__KORCon.fig";
 inline constexpr const char* kFlowFileName = "_KORFlow";
+// The flow file is rewritten through this work file in the same directory.
+inline constexpr const char* kFlowWorkFileName = "_KORFlow.$$$";
 inline constexpr size_t kConfigurationRecordSize = 29;
 inline constexpr size_t kFlowRecordSize = 40;
 inline constexpr const char* kCurrentVersion = " 1.00";
@@ -66,8 +68,9 @@ std::string WithBackslash(std::string directory);
 // read. The check bytes are not compared here.
 int ReadControlRecords(const std::string& directory, ConfigurationRecord& configuration, FlowRecord& flow);
 
-// Scrambles the record and rewrites the flow file in the directory (its
-// attributes set to normal first): 0, or 6 rewrite, 7 write, 8 close failed.
+// Scrambles the record and rewrites the flow file in the directory through a
+// work file that replaces it only when complete: 0, or 6 rewrite (also when
+// the old file cannot be replaced), 7 write, 8 close or rename failed.
 // The record's shift byte takes the shift just used, so that the next write
 // chooses another.
 int WriteFlowRecord(const std::string& directory, FlowRecord& record);

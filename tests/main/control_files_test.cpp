@@ -166,6 +166,23 @@ TEST_F(ControlFilesTest, ErrorNumbersOfFailingCalls) {
   }
 }
 
+TEST_F(ControlFilesTest, FailedRewriteLeavesTheOldFlowFileWhole) {
+  // A full disk (a short write), a write fault and a failed close while the
+  // new month is written: the old flow file still reads, no work file stays.
+  for (const char* fault : {"write@1=39", "write@1=101", "close@3=5"}) {
+    SCOPED_TRACE(fault);
+    Install(Records(202402));
+    const std::string before = ReadHost("W/_KORFlow");
+    std::string error;
+    platform::ResetFaults();
+    ASSERT_TRUE(platform::ConfigureFaults(fault, error)) << error;
+    EXPECT_NE(mainprog::LoadControlFiles(), 0);
+    platform::ResetFaults();
+    EXPECT_EQ(ReadHost("W/_KORFlow"), before);
+    EXPECT_NE(access(Host("W/_KORFlow.$$$").c_str(), F_OK), 0);
+  }
+}
+
 TEST_F(ControlFilesTest, FailedRewriteIgnoredOnChangeableDevice) {
   Install(Records(202402));
   Startup.dataOnChangeableDevice = true;
