@@ -28,6 +28,7 @@ struct Installation {
     options.env["XDG_DATA_HOME"] = home.path;
     options.env["KOR_DATE"] = "2026-12-22 10:00:00";
     options.env["KOR_SPEAKER_LOG"] = home.Sub("speaker.log");
+    options.env["KOR_DRIVES"] = "C=/;D=" + home.path;
     options.workingDirectory = home.path;
     return RunProgram(options);
   }
@@ -141,6 +142,57 @@ TEST(KorProgMainMenu, F1ShowsTheMainMenuHelp) {
   const RunResult r = inst.Run({"/U"}, "<F1><dump><Esc>Q");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_TRUE(r.screens[0].Contains(" MAIN MENU HELP ")) << r.screens[0].Joined();
+}
+
+TEST(KorProgSwitches, SlashDOpensTheLeftWindowOnTheStartDirectory) {
+  Installation inst;
+  mkdir(inst.home.Sub("SUB").c_str(), 0755);
+  const RunResult r = inst.Run({"/D"}, "<dump><Esc><dump>Q");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_GE(r.screens.size(), 3u);
+  EXPECT_EQ(r.screens[0].Text(1, 31, 19), " DIRECTORY DETAILS ");
+  EXPECT_EQ(r.screens[0].Text(2, 2, 6), "L: D:\\");
+  EXPECT_EQ(r.screens[0].Text(5, 2, 3), "KOR");  // the Data/Work directory
+  EXPECT_EQ(r.screens[0].Text(6, 2, 3), "SUB");
+  // Esc back in the main menu, the pointer on "left directory window".
+  EXPECT_EQ(r.screens[1].Text(19, 3, 1), ">");
+}
+
+TEST(KorProgSwitches, SlashDWithAPathAndALaterSlashDKeepsIt) {
+  Installation inst;
+  mkdir(inst.home.Sub("SUB").c_str(), 0755);
+  const RunResult r = inst.Run({"/DD:\\SUB\\", "/D"}, "<dump><Esc>Q");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(r.screens[0].Text(2, 2, 10), "L: D:\\SUB ");
+}
+
+TEST(KorProgSwitches, MissingDirectoryAfterSlashDIsIgnoredSilently) {
+  Installation inst;
+  const RunResult r = inst.Run({"/DD:\\NOWHERE"}, "<dump><Esc>Q");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(r.screens[0].Text(2, 2, 6), "L: D:\\");
+  EXPECT_EQ(r.screens[0].Text(2, 8, 1), " ");
+}
+
+TEST(KorProgMainMenu, CapitalLAsksForAPathFirst) {
+  Installation inst;
+  mkdir(inst.home.Sub("SUB").c_str(), 0755);
+  const RunResult r = inst.Run({"/U"}, "L<dump>dos<Enter><dump>d:\\sub<Enter><dump><Esc>rQ");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_GE(r.screens.size(), 4u);
+  const Screen& ask = r.screens[0];
+  EXPECT_EQ(ask.Text(21, 29, 23), " SUBMIT DIRECTORY PATH ");
+  EXPECT_EQ(ask.Text(22, 2, 13), " Enter path :");
+  EXPECT_EQ(r.screens[1].Text(24, 2, 48), "Full pathname must be submitted. eg. D:\\dname\\..");
+  EXPECT_EQ(r.screens[2].Text(2, 2, 10), "L: D:\\SUB ");
+}
+
+TEST(KorProgMainMenu, LettersOfUnbuiltSubsystemsBeep) {
+  Installation inst;
+  const RunResult r = inst.Run({"/U"}, "ADFG<dump>Q");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(inst.Beeps(), "220 100\n220 100\n220 100\n220 100\n");
+  EXPECT_EQ(r.screens[0].Text(13, 30, 18), " MAIN (BASE) MENU ");
 }
 
 }  // namespace
