@@ -5,7 +5,7 @@
 //
 // The Program directory is the directory of the built programs; the
 // Data/Work directory is $XDG_DATA_HOME/kor (default ~/.local/share/kor),
-// handed to KorProg with /L. Control files are written only when missing.
+// handed to KorProg with /L. The control files are written on the first start.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "korstart: %s lies on no mapped drive (see KOR_DRIVES)\n", data.c_str());
     return 1;
   }
-  if (!Exists(data + "/__KORCon.fig") || !Exists(data + "/_KORFlow")) {
+  // A fresh installation gets both files; an installation that lost one of
+  // them is left alone, so KorProg reports it instead of a silent reset.
+  if (!Exists(data + "/__KORCon.fig") && !Exists(data + "/_KORFlow")) {
     install::ControlRecords records = install::NewInstallationRecords();
     records.configuration.colour = colour ? 1 : 0;
     if (install::WriteConfigurationRecord(dosData, records.configuration) != 0) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -193,6 +194,33 @@ TEST(KorProgMainMenu, LettersOfUnbuiltSubsystemsBeep) {
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(inst.Beeps(), "220 100\n220 100\n220 100\n220 100\n");
   EXPECT_EQ(r.screens[0].Text(13, 30, 18), " MAIN (BASE) MENU ");
+}
+
+TEST(KorProgControlFiles, AMissingFlowFileIsReportedAndTheProgramEnds) {
+  Installation inst;
+  inst.Run({"/U"}, "Q");
+  ASSERT_EQ(unlink(inst.home.Sub("kor/_KORFlow").c_str()), 0);
+  const RunResult r = inst.Run({"/U"}, "<dump><Enter>");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const Screen& s = r.screens[0];
+  EXPECT_TRUE(s.Contains(" CONTROL FILES ERROR ")) << s.Joined();
+  EXPECT_TRUE(s.Contains("Err number = 1"));
+  EXPECT_TRUE(s.Contains("Reinstate the files or re-install the system"));
+  EXPECT_NE(r.Final().header.find("final exit 0"), std::string::npos);
+}
+
+TEST(KorProgQuickQuit, RequestedDirectoryReachesTheShell) {
+  Installation inst;
+  mkdir(inst.home.Sub("SUB").c_str(), 0755);
+  // In the windows on D:\, the cursor to SUB, into it, then q and R: the
+  // program ends in D:\SUB and hands its host path over.
+  const RunResult r = inst.Run({"/D"}, "<Down><Space>qR");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(r.cwdHandOver, inst.home.Sub("SUB"));
+  // Q leaves to the original directory (where the program was started).
+  const RunResult q = inst.Run({"/D"}, "<Down><Space>Q");
+  ASSERT_EQ(q.exitCode, 0) << q.stderrText;
+  EXPECT_EQ(q.cwdHandOver, inst.home.path);
 }
 
 }  // namespace
