@@ -133,15 +133,7 @@ bool ShowPage(const Lines& lines) {
 }
 
 bool ShowFirstPage() {
-  namespace con = platform::console;
-  con::Window(1, 1, 80, con::ScreenRows());
-  con::ClrScr();
-  con::TextAttr() = kit::EmphasisAttr;
-  con::GotoXY(1, 1);
-  con::Write(kProgramTitle);
-  con::GotoXY(1, 2);
-  con::Write(kVersionLine);
-  con::Window(1, 4, 80, con::ScreenRows());
+  DrawBanner();
   WriteLines(kAboutPage);
   return kit::ShowMessage();
 }
