@@ -14,14 +14,11 @@
 #include <vector>
 
 #include "platform/internal/terminal.h"
+#include "support/tmux_session.h"
 
 namespace {
 
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using kortest::ShellQuote;
 
 std::string RunCommand(const std::string& command) {
   std::string output;
@@ -44,20 +41,6 @@ std::vector<std::string> Lines(const std::string& text) {
     start = end + 1;
   }
   return lines;
-}
-
-// The code points of a UTF-8 line, one per screen column.
-std::u32string Decode(const std::string& utf8) {
-  std::u32string out;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char b = static_cast<unsigned char>(utf8[i]);
-    const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? b : b & (0x7F >> length);
-    for (int k = 1; k < length && i + k < utf8.size(); ++k) c = c << 6 | (utf8[i + k] & 0x3F);
-    out.push_back(c);
-    i += static_cast<size_t>(length);
-  }
-  return out;
 }
 
 // A crash re-raised under the action found at start: the default action
@@ -132,7 +115,7 @@ class Tmux : public testing::Test {
 
   std::u32string Row(int row) {
     const std::vector<std::string> lines = Lines(TmuxRun("capture-pane -p"));
-    return row < static_cast<int>(lines.size()) ? Decode(lines[row]) : std::u32string();
+    return row < static_cast<int>(lines.size()) ? kortest::DecodeUtf8(lines[row]) : std::u32string();
   }
 
   std::string EscapedRow(int row) {
