@@ -4,15 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "dirwin/attributes_ops.h"
+#include "dirwin/copy_engine.h"
+#include "dirwin/delete_ops.h"
 #include "dirwin/dir_ops.h"
 #include "dirwin/draw.h"
+#include "dirwin/local_copy.h"
 #include "dirwin/mask.h"
 #include "dirwin/menu_pages.h"
 #include "dirwin/model.h"
 #include "dirwin/paging.h"
 #include "dirwin/paths.h"
+#include "dirwin/rename.h"
 #include "dirwin/selection.h"
 #include "dirwin/show.h"
+#include "dirwin/statistics.h"
 #include "kit/checks.h"
 #include "kit/confirm.h"
 #include "kit/help.h"
@@ -201,6 +207,49 @@ KeyResult RereadBothKey() {
   return ReReadBoth() ? KeyResult::Redraw : KeyResult::Leave;
 }
 
+// --- file operations --------------------------------------------------------
+
+// Runs an operation with the operation look; when it changed the active
+// directory, the other window is refreshed if it shows the same one.
+KeyResult FileOperation(bool (*operation)(), bool onCursorFile) {
+  DirEntry e;
+  int32_t index = 0;
+  if (onCursorFile && (!CursorEntry(e, index) || !IsFileEntry(e))) return KeyResult::CursorOnly;
+  if (!operation()) return KeyResult::Redraw;
+  RefreshOtherIfSamePath();
+  return ReReadBoth() ? KeyResult::Redraw : KeyResult::Leave;
+}
+
+KeyResult StatisticsKey() {
+  ShowDirectoryStatistics();
+  return KeyResult::Redraw;
+}
+
+KeyResult AttributesKey() { return FileOperation(ChangeFileAttributes, true); }
+KeyResult SelectedAttributesKey() { return FileOperation(ChangeSelectedAttributes, false); }
+KeyResult RenameKey() { return FileOperation(RenameFileAtCursor, true); }
+KeyResult LocalCopyAskKey() { return FileOperation([] { return LocalCopy(true); }, true); }
+KeyResult LocalCopyKey() { return FileOperation([] { return LocalCopy(false); }, true); }
+
+KeyResult DeleteKey() {
+  if (DeleteSelectedFiles()) RefreshOtherIfSamePath();
+  PageHome(Active(), Table());
+  return ReReadBoth() ? KeyResult::Redraw : KeyResult::Leave;
+}
+
+// o, O, m, M: the other window is re-read after a run that did something,
+// and after a move the active window shows its first page.
+KeyResult CopyMove(char key, bool move) {
+  const bool done = CopySelected(key, move);
+  if (move) PageHome(Active(), Table());
+  if (!done) return KeyResult::Redraw;
+  return ReReadBoth() ? KeyResult::Redraw : KeyResult::Leave;
+}
+KeyResult CopyAskKey() { return CopyMove('o', false); }
+KeyResult CopyKey() { return CopyMove('O', false); }
+KeyResult MoveAskKey() { return CopyMove('m', true); }
+KeyResult MoveKey() { return CopyMove('M', true); }
+
 // --- leaving and help -------------------------------------------------------
 
 KeyResult QuitMenu(uint8_t key) {
@@ -257,9 +306,21 @@ const KeyBinding kKeys[] = {
     {0, 0x2E, ChangeDriveKey, MenuSection::Directory, "Alt-c", "Change drive"},
     {'d', 0x20, MakeRemoveKey, MenuSection::Directory, "d", "Make directory or remove directory at cursor position"},
     {'D', 0x20, MakeRemoveKey, MenuSection::None, nullptr, nullptr},
+    {'a', 0x1E, AttributesKey, MenuSection::Other, "a", "Change attributes of file at cursor position"},
+    {'A', 0x1E, SelectedAttributesKey, MenuSection::Other, "A", "Change attributes of all selected files"},
     {'f', 0x21, CompareKey, MenuSection::Other, "f",
      "Compare first 2 selected files (search current then other directory)"},
     {'F', 0x21, CompareKey, MenuSection::None, nullptr, nullptr},
+    {'r', 0x13, RenameKey, MenuSection::Other, "r", "Rename file at cursor position"},
+    {'R', 0x13, RenameKey, MenuSection::None, nullptr, nullptr},
+    {'l', 0x26, LocalCopyAskKey, MenuSection::Other, "l", "Make a local copy (same dir) of file at cursor position"},
+    {'L', 0x26, LocalCopyKey, MenuSection::None, nullptr, nullptr},
+    {'o', 0x18, CopyAskKey, MenuSection::Other, "o", "Copy conditionally selected files to directory in other window"},
+    {'O', 0x18, CopyKey, MenuSection::Other, "O", "Copy unconditionally selected files to directory in other window"},
+    {'m', 0x32, MoveAskKey, MenuSection::Other, "m", "Move conditionally selected files to directory in other window"},
+    {'M', 0x32, MoveKey, MenuSection::Other, "M", "Move unconditionally selected files to directory in other window"},
+    {0, 0x53, DeleteKey, MenuSection::Other, "Delete", "Delete all selected files from disk"},
+    {'?', 0x35, StatisticsKey, MenuSection::Other, "?", "Display directory statistics"},
     {'b', 0x30, RereadActiveKey, MenuSection::Other, "b", "Rebuild screen - refresh current directories details"},
     {'B', 0x30, RereadBothKey, MenuSection::Other, "B", "Rebuild screen - refresh both directories details"},
     {'q', 0x10, QuitMenuKey, MenuSection::OtherContinued, "q", "Display the quick program quit menu"},

@@ -1,6 +1,8 @@
 // Reading the current directory into a directory window through the sort engine.
 #include "dirwin/listing.h"
 
+#include "dirwin/links.h"
+
 #include <algorithm>
 
 #include "dirwin/failure.h"
@@ -102,6 +104,7 @@ void OutputEntries(void* context) {
     e.time = r.time;
     e.attributes = r.attributes;
     e.name = r.name;
+    if (e.size >= 0 && LinkedMode()) LookupLink(e.name, e.linkNumber, e.linkRecord);
     WriteEntry(w, i, e);
     if (!pos.name.empty() && e.size >= 0 && e.name == pos.name) pos.index = i;
   }
@@ -127,6 +130,7 @@ uint16_t LoadListing(DirectoryWindow& w) {
   s.window = &w;
   w.loaded = false;
   Windows().positionOn.index = -1;
+  if (LinkedMode()) PositionLinkDirectory(w.path);
   kit::SortMemoryLimit = Windows().sortBudget;
   const uint16_t status =
       kit::SortWorkFile(uint16_t(kDirSortRecordBytes), InputEntries, LessEntries, OutputEntries, &s);

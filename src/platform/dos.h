@@ -136,4 +136,22 @@ DosDateTime UnpackTime(uint32_t packed);
 uint32_t HostTimeToDos(int64_t unixSeconds);
 int64_t DosTimeToHost(uint32_t packed);
 
+// Copies up to `bytes` bytes from the current position of the open source
+// to the current position of the open target inside the host kernel, both
+// positions advancing (one read and one write fault point per call). A
+// short copy says why: the source ended (a short read), the target's disk
+// is full (a short write), an error on either side, or notSupported when
+// these two files cannot be copied this way (devices, file systems that
+// refuse): the caller then copies the rest through its own buffer. DosError
+// is the source or target error, or 0.
+struct FileCopyResult {
+  uint64_t copied = 0;        // bytes copied by this call
+  uint16_t sourceError = 0;   // DOS error reading the source
+  uint16_t targetError = 0;   // DOS error writing the target
+  bool sourceEnded = false;   // the source ended before `bytes`
+  bool targetFull = false;    // the target's disk filled up
+  bool notSupported = false;  // copy the rest through a buffer
+};
+FileCopyResult CopyFileData(DosFile& source, DosFile& target, uint64_t bytes);
+
 }  // namespace platform
