@@ -32,9 +32,12 @@ void Initialise() {
   const char* date = std::getenv("KOR_DATE");
   if (date == nullptr || *date == 0) return;
   tm t{};
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  const int n = std::sscanf(date, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
-  if (n < 3) return;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
+  // "YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DD", nothing after it; anything else
+  // leaves the clock real (Startup reports it).
+  const int n = std::sscanf(date, "%d-%d-%d%n %d:%d:%d%n", &y, &mo, &d, &used, &h, &mi, &s, &used);
+  if ((n != 3 && n != 6) || date[used] != 0) return;
+  if (y < 1980 || y > 2107 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return;
   t.tm_year = y - 1900;
   t.tm_mon = mo - 1;
   t.tm_mday = d;
@@ -63,6 +66,8 @@ void AdvanceVirtualClock(uint64_t milliseconds) {
   Initialise();
   g_clock.addedMs += milliseconds;
 }
+
+uint64_t DelayMilliseconds() { return g_clock.addedMs; }
 
 int64_t NowUnixSeconds() {
   Initialise();

@@ -19,6 +19,8 @@ uint64_t MonotonicMilliseconds();
 bool ClockIsVirtual();
 // Advances the virtual clock (used by delays).
 void AdvanceVirtualClock(uint64_t milliseconds);
+// The delays so far that took no real time (every delay of a headless run).
+uint64_t DelayMilliseconds();
 // Seconds since the epoch on the program's clock.
 int64_t NowUnixSeconds();
 

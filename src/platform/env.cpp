@@ -81,10 +81,18 @@ void DosVersion(uint8_t& major, uint8_t& minor) {
   char* end = nullptr;
   const long ma = std::strtol(text, &end, 10);
   if (end == text || ma < 2 || ma > 9) return;
-  long mi = 0;
-  if (*end == '.') mi = std::strtol(end + 1, nullptr, 10);
+  // The minor version is the two digits after the dot: "7.1" is 7.10, as DOS reports it.
+  int mi = 0;
+  if (*end == '.') {
+    const char* digits = end + 1;
+    for (int place = 0; place < 2; ++place) {
+      const bool digit = *digits >= '0' && *digits <= '9';
+      mi = mi * 10 + (digit ? *digits - '0' : 0);
+      if (digit) ++digits;
+    }
+  }
   major = static_cast<uint8_t>(ma);
-  minor = static_cast<uint8_t>(mi < 0 || mi > 99 ? 0 : mi);
+  minor = static_cast<uint8_t>(mi);
 }
 
 }  // namespace

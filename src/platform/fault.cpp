@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -48,7 +49,8 @@ uint16_t FaultCheck(FaultOp op) {
 }
 
 bool ConfigureFaults(std::string_view spec, std::string& error) {
-  g_faults.rules.clear();
+  // A refused spec leaves the rules as they were.
+  std::vector<FaultRule> rules;
   while (!spec.empty()) {
     const size_t comma = spec.find(',');
     const std::string_view item = spec.substr(0, comma);
@@ -76,8 +78,9 @@ bool ConfigureFaults(std::string_view spec, std::string& error) {
     }
     rule.op = static_cast<FaultOp>(opIndex);
     rule.error = static_cast<uint16_t>(errorNumber);
-    g_faults.rules.push_back(rule);
+    rules.push_back(rule);
   }
+  g_faults.rules = std::move(rules);
   return true;
 }
 

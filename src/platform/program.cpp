@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/env.h"
 #include "platform/fault.h"
@@ -72,9 +74,15 @@ void Startup(int argc, char** argv, std::string_view dosFileName) {
   }
   if (const char* heap = std::getenv("KOR_HEAP"); heap != nullptr && *heap != 0) {
     char* end = nullptr;
+    errno = 0;
     const long long bytes = std::strtoll(heap, &end, 10);
-    if (end == heap || *end != 0 || bytes < 0) StartupError(std::string("KOR_HEAP: not a number of bytes: ") + heap);
+    if (end == heap || *end != 0 || bytes < 0 || errno == ERANGE) {
+      StartupError(std::string("KOR_HEAP: not a number of bytes: ") + heap);
+    }
     SetHeapBudget(bytes);
+  }
+  if (const char* date = std::getenv("KOR_DATE"); date != nullptr && *date != 0 && !ClockIsVirtual()) {
+    StartupError(std::string("KOR_DATE: expected \"YYYY-MM-DD HH:MM:SS\", got \"") + date + "\"");
   }
   if (!internal::DosStartup(error)) StartupError(error);
   internal::SetCommandLine(ProgramDosPath(dosFileName), argc, argv);

@@ -22,6 +22,14 @@ struct SpeakerState {
 
 constexpr uint64_t kBellIntervalMs = 150;
 
+// The time a tone's length is measured on: a headless run's delays take no
+// real time, so there only the program's own delays count, and the logged
+// length does not depend on how fast the host runs.
+uint64_t ToneClock() {
+  if (internal::ActiveDisplay() == internal::DisplayKind::Headless) return DelayMilliseconds();
+  return MonotonicMilliseconds();
+}
+
 void LogTone(unsigned frequency, uint64_t milliseconds) {
   const char* log = std::getenv("KOR_SPEAKER_LOG");
   if (log == nullptr || *log == 0) return;
@@ -41,7 +49,7 @@ bool Silenced() {
 void Sound(unsigned frequency) {
   if (g_speaker.frequency != 0) NoSound();
   g_speaker.frequency = frequency;
-  g_speaker.startedMs = MonotonicMilliseconds();
+  g_speaker.startedMs = ToneClock();
   if (Silenced() || internal::ActiveDisplay() != internal::DisplayKind::Terminal) return;
   const uint64_t now = MonotonicMilliseconds();
   if (g_speaker.bellRung && now - g_speaker.lastBellMs < kBellIntervalMs) return;
@@ -52,7 +60,7 @@ void Sound(unsigned frequency) {
 
 void NoSound() {
   if (g_speaker.frequency == 0) return;
-  LogTone(g_speaker.frequency, MonotonicMilliseconds() - g_speaker.startedMs);
+  LogTone(g_speaker.frequency, ToneClock() - g_speaker.startedMs);
   g_speaker.frequency = 0;
 }
 

@@ -153,13 +153,17 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptItem>& items, std::
     const char c = text[i];
     if (c == '\n' || c == '\r') { ++i; continue; }
     if (c == '<') {
-      const size_t close = text.find('>', i + 1);
-      const std::string_view token =
-          close == std::string_view::npos ? text.substr(i + 1) : text.substr(i + 1, close - i - 1);
+      // A token ends at its ">"; a line break or another "<" first leaves it unclosed.
+      const size_t close = text.find_first_of("><\r\n", i + 1);
+      const bool closed = close != std::string_view::npos && text[close] == '>';
+      const std::string_view token = text.substr(i + 1, close - i - 1);
       ScriptItem item;
-      if (close == std::string_view::npos || !TokenItem(token, item)) {
-        error = "unknown token <" + std::string(token) + (close == std::string_view::npos ? "" : ">") +
-                " at position " + std::to_string(i + 1);
+      if (!closed) {
+        error = "unclosed token <" + std::string(token) + " at position " + std::to_string(i + 1);
+        return false;
+      }
+      if (!TokenItem(token, item)) {
+        error = "unknown token <" + std::string(token) + "> at position " + std::to_string(i + 1);
         return false;
       }
       items.push_back(item);

@@ -15,8 +15,9 @@ struct ScriptItem {
   uint8_t modifiers = 0;   // Shift/Ctrl/Alt flag bits held for the key
 };
 
-// Parses a key script. On an unknown token: false, and error names the token
-// and its position (byte offset from 1).
+// Parses a key script. On an unknown or unclosed token or a character code
+// page 437 lacks: false, and error names it and its position (byte offset
+// from 1).
 bool ParseKeyScript(std::string_view text, std::vector<ScriptItem>& items, std::string& error);
 
 // Loads KOR_KEYS; the key source becomes the script.
