@@ -138,11 +138,19 @@ TEST(KorProgInformationMenu, OpensHelpTopicsByLetter) {
   EXPECT_EQ(r.screens[2].Text(13, 30, 18), " MAIN (BASE) MENU ");
 }
 
-TEST(KorProgMainMenu, F1ShowsTheMainMenuHelp) {
+TEST(KorProgMainMenu, F1ShowsTheMainMenuHelpWithItsPagingKeys) {
   Installation inst;
-  const RunResult r = inst.Run({"/U"}, "<F1><dump><Esc>Q");
+  // Two pages: PgDn to the second, PgDn there does nothing, Home, End, Up.
+  const RunResult r =
+      inst.Run({"/U"}, "<F1><dump><PgDn><dump><PgDn><dump><Home><dump><End><dump><Up><dump><Esc><dump>Q");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_TRUE(r.screens[0].Contains(" MAIN MENU HELP ")) << r.screens[0].Joined();
+  ASSERT_GE(r.screens.size(), 7u);
+  const std::string first = "MAIN (BASE) MENU", second = "STARTING THE PROGRAM";
+  EXPECT_EQ(r.screens[0].Text(1, 33, 16), " MAIN MENU HELP ") << r.screens[0].Joined();
+  EXPECT_EQ(r.screens[0].Text(24, 2, 32), " Press ▼; ▲; Home; End or Esc : ");
+  const std::string expected[] = {first, second, second, first, second, first};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(r.screens[i].Text(2, 2, expected[i].size()), expected[i]) << i;
+  EXPECT_EQ(r.screens[6].Text(13, 30, 18), " MAIN (BASE) MENU ");
 }
 
 TEST(KorProgSwitches, SlashDOpensTheLeftWindowOnTheStartDirectory) {
