@@ -55,7 +55,6 @@ void ShowStartDirectories() {
   con::TextAttr() = attr;
 }
 
-
 namespace {
 
 // Checks a typed start path: completes "D:" to "D:\", requires a full path
@@ -75,7 +74,7 @@ std::string CheckTypedPath(std::string& text) {
 }  // namespace
 
 bool EnterDirectoryPath(std::string& path) {
-  kit::OpenWindow(1, 21, 80, 25, " SUBMIT DIRECTORY PATH ", kit::TitleAttr, kit::FrameAttr);
+  if (!kit::OpenWindow(1, 21, 80, 25, " SUBMIT DIRECTORY PATH ", kit::TitleAttr, kit::FrameAttr)) return true;
   kit::FastWrite(1, 1, " Enter path :", kit::MessageAttr);
   std::string text;
   bool cancelled = false;

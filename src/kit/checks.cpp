@@ -102,6 +102,8 @@ bool PathAcceptable(std::string_view text, bool fullPathRequired) {
   if (hasDrive) {
     const char drive = static_cast<char>(text[0] & ~0x20);
     if (drive < 'A' || drive > 'Z') return false;
+    // Only the root's backslash goes with the drive: in "C:NAME" the name is
+    // checked whole, so its first character is never skipped unchecked.
     text.remove_prefix(2);
     if (!text.empty() && text[0] == '\\') text.remove_prefix(1);
     if (!text.empty() && text[0] == '\\') return false;

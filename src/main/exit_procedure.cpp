@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "dirwin/links.h"
 #include "kit/colours.h"
 #include "kit/confirm.h"
+#include "kit/screen.h"
 #include "main/banner.h"
 #include "main/startup_state.h"
 #include "platform/console.h"
@@ -15,10 +17,10 @@ namespace mainprog {
 
 namespace {
 
-// What the program found at start and gives back at its end.
+// What the program found at start and gives back at its end (the cursor
+// shape is the one the screen set-up found, kit::StartCursorShape).
 struct ExitRestore {
   int textMode = platform::console::kCO80;
-  uint16_t cursorShape = 0x0607;
   uint8_t lockBits = 0;
   uint8_t textAttr = 0x07;
 } g_restore;
@@ -27,6 +29,7 @@ constexpr uint8_t kLockBits = platform::kFlagScrollLock | platform::kFlagNumLock
 
 void ExitProcedure() {
   namespace con = platform::console;
+  dirwin::CloseLinkFiles();
   con::TextMode(g_restore.textMode);
   con::TextAttr() = kit::InputAttr;
   con::GotoXY(1, 1);
@@ -40,7 +43,7 @@ void ExitProcedure() {
     platform::ChDir(target);
     platform::IoResult();
   }
-  platform::SetCursorShape(g_restore.cursorShape);
+  platform::SetCursorShape(kit::StartCursorShape());
   platform::BiosData& bios = platform::Bios();
   bios.keyboardFlags = static_cast<uint8_t>((bios.keyboardFlags & ~kLockBits) | (g_restore.lockBits & kLockBits));
   con::TextAttr() = g_restore.textAttr;
@@ -48,9 +51,8 @@ void ExitProcedure() {
 
 }  // namespace
 
-void InstallExitProcedure(int startTextMode, uint16_t startCursorShape, uint8_t startKeyboardFlags) {
+void InstallExitProcedure(int startTextMode, uint8_t startKeyboardFlags) {
   g_restore.textMode = startTextMode;
-  g_restore.cursorShape = startCursorShape;
   g_restore.lockBits = startKeyboardFlags;
   g_restore.textAttr = platform::console::TextAttr();
   platform::AddExitProc(ExitProcedure);

@@ -4,8 +4,9 @@
 
 namespace mainprog {
 
-// Remembers what the exit restores (text mode, cursor shape, lock bits, text
-// attribute) and installs the procedure in the platform's exit chain.
-void InstallExitProcedure(int startTextMode, uint16_t startCursorShape, uint8_t startKeyboardFlags);
+// Remembers what the exit restores (text mode, lock bits, text attribute;
+// the cursor shape comes from the screen set-up) and installs the procedure
+// in the platform's exit chain.
+void InstallExitProcedure(int startTextMode, uint8_t startKeyboardFlags);
 
 }  // namespace mainprog

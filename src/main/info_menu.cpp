@@ -64,8 +64,8 @@ void ShowTopic(const InfoItem& item) {
   kit::HelpContext = kConventionsTopic;
 }
 
-void BuildMenu(kit::MenuState& menu) {
-  kit::OpenWindow(22, 3, 57, 23, " INFORMATION MENU ", kit::TitleAttr, kit::FrameAttr);
+bool BuildMenu(kit::MenuState& menu) {
+  if (!kit::OpenWindow(22, 3, 57, 23, " INFORMATION MENU ", kit::TitleAttr, kit::FrameAttr)) return false;
   kit::FastWrite(2, 3, "HELP DOCUMENTATION", kit::InputAttr);
   menu = kit::MenuState{};
   menu.pointerColumn = 1;
@@ -73,6 +73,46 @@ void BuildMenu(kit::MenuState& menu) {
   kit::AddMenuItem(kSelectColumn, kSelectRow, 0, menu, "Select : ");
   kit::PointMenuAt('C', menu);
   con::TextAttr() = kit::InputAttr;
+  return true;
+}
+
+void HandleExtendedKey(uint8_t scan, kit::MenuState& menu) {
+  if (scan == platform::kScanF1) {
+    ShowTopic(kItems[0]);
+  } else if (scan == (platform::kKeyUp >> 8)) {
+    kit::MoveMenuPointer(true, menu);
+  } else if (scan == (platform::kKeyDown >> 8)) {
+    kit::MoveMenuPointer(false, menu);
+  } else {
+    kit::Beep();
+  }
+}
+
+// The key loop until Esc: every other key is upper-cased and echoed (an
+// extended key as a blank) after the last row was cleared; Enter stands for
+// the pointed item's key.
+void RunMenu(kit::MenuState& menu) {
+  for (;;) {
+    con::GotoXY(kKeyColumn, kSelectRow);
+    const char typed = kit::ReadMenuKey();
+    const uint8_t scan = typed == 0 ? static_cast<uint8_t>(con::ReadKey()) : 0;
+    if (typed == 27) return;
+    kit::ClearLastRows(1);
+    char key = static_cast<char>(std::toupper(static_cast<unsigned char>(typed)));
+    if (typed == 13) key = static_cast<char>(menu.hotKeys[menu.currentItem - 1]);
+    kit::FastWrite(kKeyColumn, kSelectRow, std::string(1, key == 0 ? ' ' : key), kit::InputAttr);
+    if (key == 0) {
+      HandleExtendedKey(scan, menu);
+      continue;
+    }
+    const InfoItem* item = ItemForKey(key);
+    if (item == nullptr) {
+      kit::Beep();
+      continue;
+    }
+    kit::PointMenuAt(static_cast<uint8_t>(key), menu);
+    ShowTopic(*item);
+  }
 }
 
 }  // namespace
@@ -87,37 +127,10 @@ void InformationMenu() {
   con::GotoXY(1, 2);
   con::Write(kVersionLine);
   kit::MenuState menu;
-  BuildMenu(menu);
-  for (;;) {
-    con::GotoXY(kKeyColumn, kSelectRow);
-    const char typed = kit::ReadMenuKey();
-    if (typed == 0) {
-      const uint8_t scan = static_cast<uint8_t>(kit::ReadMenuKey());
-      if (scan == platform::kScanF1) {
-        ShowTopic(kItems[0]);
-      } else if (scan == (platform::kKeyUp >> 8)) {
-        kit::MoveMenuPointer(true, menu);
-      } else if (scan == (platform::kKeyDown >> 8)) {
-        kit::MoveMenuPointer(false, menu);
-      } else {
-        kit::Beep();
-      }
-      continue;
-    }
-    if (typed == 27) break;
-    kit::ClearLastRows(1);
-    char key = static_cast<char>(std::toupper(static_cast<unsigned char>(typed)));
-    if (typed == 13) key = static_cast<char>(menu.hotKeys[menu.currentItem - 1]);
-    const InfoItem* item = ItemForKey(key);
-    if (item == nullptr) {
-      kit::Beep();
-      continue;
-    }
-    kit::PointMenuAt(static_cast<uint8_t>(key), menu);
-    kit::FastWrite(kKeyColumn, kSelectRow, std::string(1, key), kit::InputAttr);
-    ShowTopic(*item);
+  if (BuildMenu(menu)) {
+    RunMenu(menu);
+    kit::CloseWindow();
   }
-  kit::CloseWindow();
   kit::TerminateRequested = false;
   kit::HelpContext = savedHelp;
 }

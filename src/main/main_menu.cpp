@@ -102,8 +102,17 @@ char NextLetter(uint16_t& extendedScan) {
   }
   con::GotoXY(kEchoColumn, kSelectRow);
   const char key = kit::ReadMenuKey();
-  if (key == 0) extendedScan = static_cast<uint8_t>(kit::ReadMenuKey());
+  if (key == 0) extendedScan = static_cast<uint8_t>(con::ReadKey());
   return key;
+}
+
+// "/M" leaves its request pending for the directory windows, which open the
+// map and clear it. A request they did not take is dropped here, so that the
+// menu does not reopen the windows after every Esc.
+void DropUntakenMapRequest() {
+  if (!Startup.goToMap) return;
+  Startup.goToMap = false;
+  Startup.entryCommandPending = false;
 }
 
 void OpenDirectoryWindows(char letter) {
@@ -116,6 +125,7 @@ void OpenDirectoryWindows(char letter) {
   }
   DrawMenuFrame(false);
   dirwin::EnterDirectoryWindows(side, path, "");
+  DropUntakenMapRequest();
   DrawMainScreen(letter);
 }
 
@@ -183,16 +193,15 @@ void DrawMainScreen(char letter) {
 void MainMenu() {
   const uint8_t savedHelp = kit::HelpContext;
   kit::HelpContext = kHelpTopic;
-  find::ShowStartDirectories();
   DrawMenuFrame(true);
   DrawItems('A');
   g_main.quit = false;
   while (!g_main.quit) {
     uint16_t scan = 0;
     char typed = NextLetter(scan);
+    kit::ClearLastRows(1);
     if (typed != 0) {
       char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(typed)));
-      kit::ClearLastRows(1);
       if (typed == 13) {
         // Enter chooses the pointed item as its lower-case letter would.
         letter = static_cast<char>(g_main.menu.hotKeys[g_main.menu.currentItem - 1]);

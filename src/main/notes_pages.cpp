@@ -42,8 +42,8 @@ const Lines kDisclaimerPage = {
     "",
     "By virtue of the nature of the programs in this suite the following",
     "disclaimer:-",
-    "                                 DISCLAIMER",
-    "                                 ----------",
+    "                                   DISCLAIMER",
+    "                                   ----------",
     "Definitions:-",
     "  \"The system\" means the programs of this suite, their help and",
     "  documentation, and every file they create or change.",
@@ -64,22 +64,17 @@ const Lines kDisclaimerPage = {
 
 const Lines kGeneralPage = {
     "GENERAL INFORMATION",
-    "",
     "Use the Esc key to escape/back-off/exit/terminate.",
-    "",
     "To exit the editor use the Alt-F and Q sequence of keys.",
-    "",
     "To exit the application menu to DOS press the End and then the Enter keys.",
 };
 
 Lines DirectoriesPage() {
   const StartupState& s = Startup;
-  Lines lines = {"GENERAL INFORMATION Continued ...", "", "Program files are in directory:-",
-                 "   " + s.programDirectory, ""};
+  Lines lines = {"GENERAL INFORMATION Continued ...", "Program files are in directory:-", "   " + s.programDirectory};
   if (s.temporaryWorkDirectoryInUse) {
     lines.push_back("Temporary Directory used because programs are on changable device is:-");
     lines.push_back("   " + s.workDirectory);
-    lines.push_back("");
     lines.push_back("Data files are/will be placed in directory:-");
   } else {
     lines.push_back("Data and Work files are/will be placed in directory:-");

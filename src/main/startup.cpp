@@ -90,7 +90,7 @@ void ApplySwitches() {
   Startup.notesSuppressed = sw.anySwitch;
   Startup.goToApplicationMenu = sw.entryLetter == 'A';
   Startup.goToMap = sw.entryLetter == 'M';
-  Startup.goToDirectoryWindow = sw.entryLetter == 'D' || sw.entryLetter == 'M';
+  Startup.goToDirectoryWindow = sw.entryLetter == 'D';
   if (!sw.defaultWindowDirectory.empty()) Startup.defaultWindowDirectory = sw.defaultWindowDirectory;
   if (!sw.dataDirectory.empty()) Startup.dataDirectory = sw.dataDirectory;
 }
@@ -110,7 +110,8 @@ void SetWorkDirectories() {
   const char drive = s.dataDirectory.empty() ? ' ' : s.dataDirectory[0];
   s.dataOnChangeableDevice = drive == 'A' || drive == 'B';
   s.workDirectory = s.dataDirectory;
-  s.workDirectoryNoSlash = s.workDirectory.size() > 3 ? s.workDirectory.substr(0, s.workDirectory.size() - 1) : "";
+  s.workDirectoryNoSlash =
+      s.workDirectory.size() > 3 ? s.workDirectory.substr(0, s.workDirectory.size() - 1) : s.workDirectory;
   kit::SetSortWorkDirectory(s.workDirectory);
   dirwin::SetDirwinWorkDirectory(s.workDirectory);
 }
@@ -140,12 +141,10 @@ void Initialise() {
   SetBrowseRowColours();
   platform::console::TextAttr() = kit::MessageAttr;
   s.runningUnderWindows = !platform::GetEnv("WINDIR").empty();
-  if (!s.notesSuppressed) {
-    ShowNotesPages();
-    DrawBanner();
-  }
-  find::InitStartDirectories();
+  if (!s.notesSuppressed) ShowNotesPages();
   DrawMainScreenHeading();
+  find::InitStartDirectories();
+  find::ShowStartDirectories();
 }
 
 }  // namespace
@@ -155,8 +154,6 @@ void RunKorProg(int argc, char** argv) {
   kit::SetShortName(kit::ShortName::Kor);
   kit::InstallHeapErrorHook();
   const int startMode = platform::console::LastMode();
-  kit::SetupScreen();
-  const uint16_t startShape = kit::StartCursorShape();
   Startup.startKeyboardFlags = platform::Bios().keyboardFlags;
 
   platform::GetDir(0, Startup.originalDirectory);
@@ -171,9 +168,10 @@ void RunKorProg(int argc, char** argv) {
   kit::SetHelpDirectory(Startup.programDirectory);
   kit::SetQuickQuitOriginalDirectory(Startup.originalDirectory);
   CheckOverlayFile();
-  InstallExitProcedure(startMode, startShape, Startup.startKeyboardFlags);
+  InstallExitProcedure(startMode, Startup.startKeyboardFlags);
   platform::AddExitProc(dirwin::FreeWindowLists);
 
+  kit::SetupScreen();
   kit::TakeHeapReserve();
   platform::console::CheckBreak() = false;
   Initialise();

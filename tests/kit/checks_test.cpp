@@ -63,6 +63,7 @@ TEST(CheckPathNameTest, Table) {
       {"C:\\TOOLS\\KOR.EXE", true, true, true, false},
       {"C:KOR.EXE", true, true, true, true},
       {"C:KOR.EXE", true, true, false, false},
+      {"C:ABCDEFGHI", true, true, false, true},  // the name after the colon is checked whole
       {"TOOLS\\\\KOR", true, true, false, true},
       {"TOOLS\\KOR", true, true, false, false},
       {"TOOLS\\KOR\\", true, true, false, false},

@@ -103,10 +103,22 @@ TEST(KorProgNotes, PagesInOrderThenMainMenu) {
   EXPECT_EQ(r.screens[0].Text(2, 1, 15), "Version  1.00D.");
   EXPECT_EQ(r.screens[0].Text(4, 1, 17), "The kor program:-");
   EXPECT_TRUE(r.screens[0].Contains(" - press any key : "));
-  EXPECT_TRUE(r.screens[1].Contains("DISCLAIMER"));
-  EXPECT_EQ(r.screens[2].Text(1, 1, 19), "GENERAL INFORMATION");
-  EXPECT_EQ(r.screens[3].Text(1, 1, 33), "GENERAL INFORMATION Continued ...");
-  EXPECT_TRUE(r.screens[3].Contains("Data and Work files are/will be placed in directory:-"));
+  EXPECT_EQ(r.screens[1].Text(4, 36, 10), "DISCLAIMER");  // centred, underlined
+  EXPECT_EQ(r.screens[1].Text(5, 36, 10), "----------");
+  const Screen& general = r.screens[2];
+  EXPECT_EQ(general.Text(1, 1, 19), "GENERAL INFORMATION");
+  EXPECT_EQ(general.Text(2, 1, 50), "Use the Esc key to escape/back-off/exit/terminate.");
+  EXPECT_EQ(general.Text(3, 1, 56), "To exit the editor use the Alt-F and Q sequence of keys.");
+  EXPECT_EQ(general.Text(4, 1, 74), "To exit the application menu to DOS press the End and then the Enter keys.");
+  const Screen& dirs = r.screens[3];
+  EXPECT_EQ(dirs.Text(1, 1, 33), "GENERAL INFORMATION Continued ...");
+  EXPECT_EQ(dirs.Text(2, 1, 32), "Program files are in directory:-");
+  EXPECT_EQ(dirs.Text(3, 1, 6), "   C:\\");
+  EXPECT_NE(dirs.rows[2].find("\\KOR\\ "), std::string::npos) << dirs.rows[2];
+  EXPECT_EQ(dirs.Text(4, 1, 53), "Data and Work files are/will be placed in directory:-");
+  EXPECT_EQ(dirs.rows[4], dirs.rows[2]);  // stand-alone: the same directory
+  EXPECT_EQ(dirs.Text(6, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(dirs.Text(7, 1, 20), "For Lan users the Pr");
   EXPECT_EQ(r.screens[4].Text(1, 1, 16), "WINDOWS AND LANS");
   EXPECT_EQ(r.screens[4].Text(21, 1, 19), " - press any key : ");
   EXPECT_EQ(r.screens[5].Text(13, 30, 18), " MAIN (BASE) MENU ");
@@ -136,6 +148,19 @@ TEST(KorProgInformationMenu, OpensHelpTopicsByLetter) {
   EXPECT_TRUE(help.Contains(" DIRECTORY'S WINDOW ")) << help.Joined();
   EXPECT_FALSE(help.Contains("HELP ")) << "the information menu opens help without the help word";
   EXPECT_EQ(r.screens[2].Text(13, 30, 18), " MAIN (BASE) MENU ");
+}
+
+TEST(KorProgInformationMenu, EchoesEveryKeyAndF1ActsAsC) {
+  Installation inst;
+  // z belongs to no item: echoed at Select, beeped; F1 opens the conventions.
+  const RunResult r = inst.Run({"/U"}, "N<Esc>z<dump><F1><dump><Esc><Down><dump><Esc>Q");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_GE(r.screens.size(), 3u);
+  EXPECT_EQ(r.screens[0].Text(21, 35, 1), "Z");
+  EXPECT_EQ(inst.Beeps(), "220 100\n");
+  EXPECT_TRUE(r.screens[1].Contains(" PROGRAM CONVENTIONS ")) << r.screens[1].Joined();
+  EXPECT_EQ(r.screens[2].Text(21, 35, 1), " ");  // an extended key echoes as a blank
+  EXPECT_EQ(r.screens[2].Text(7, 23, 1), ">");   // Down moved the pointer from C to A
 }
 
 TEST(KorProgMainMenu, F1ShowsTheMainMenuHelpWithItsPagingKeys) {
@@ -173,6 +198,18 @@ TEST(KorProgSwitches, SlashDWithAPathAndALaterSlashDKeepsIt) {
   const RunResult r = inst.Run({"/DD:\\SUB\\", "/D"}, "<dump><Esc>Q");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(r.screens[0].Text(2, 2, 10), "L: D:\\SUB ");
+}
+
+TEST(KorProgSwitches, SlashMOpensTheWindowOnceThenTheMenuWaits) {
+  Installation inst;
+  // The map is not there to take the request: after Esc the menu waits for a
+  // key instead of opening the windows again.
+  const RunResult r = inst.Run({"/M"}, "<dump><Esc><dump>Q");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_GE(r.screens.size(), 3u);
+  EXPECT_EQ(r.screens[0].Text(1, 31, 19), " DIRECTORY DETAILS ");
+  EXPECT_EQ(r.screens[1].Text(13, 30, 18), " MAIN (BASE) MENU ");
+  EXPECT_EQ(r.screens[1].Text(19, 3, 1), ">");
 }
 
 TEST(KorProgSwitches, MissingDirectoryAfterSlashDIsIgnoredSilently) {
