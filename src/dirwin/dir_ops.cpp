@@ -79,6 +79,8 @@ bool ChangeDirectoryByPath(DirectoryWindow& w) {
       continue;
     }
     if (CheckAccess(path)) continue;
+    // The directory entered, as DOS names it: a typed trailing backslash or
+    // a name given by its alias does not end up in the window's path.
     w.path = CurrentDirectory();
     changed = true;
     break;
@@ -95,13 +97,14 @@ bool ChangeDrive(DirectoryWindow& w) {
     con::GotoXY(26, 1);
     const TypedKey k = ReadTypedKey();
     if (k.ch == 27) break;
+    // Every key but Esc is taken as the letter; an extended key shows as a blank.
     const char letter = char(std::toupper(static_cast<unsigned char>(k.ch)));
+    kit::FastWrite(26, 1, std::string(1, letter == 0 ? ' ' : letter), kit::InputAttr);
+    kit::ClearLastRows(1);
     if (letter < 'A' || letter > 'Z') {
-      kit::Beep();
+      LastRowMessage("Invalid drive letter");
       continue;
     }
-    kit::FastWrite(26, 1, std::string(1, letter), kit::InputAttr);
-    kit::ClearLastRows(1);
     const char before = platform::CurrentDrive();
     platform::SetCurrentDrive(letter);
     bool failed = kit::CheckIo();

@@ -22,6 +22,7 @@ constexpr int kDividerRow = 4;
 constexpr int kFirstEntryRow = 5;
 constexpr int kDividerColumn = 40;
 constexpr int kRightPathMaxStart = 41;
+constexpr int kLastPathColumn = 79;
 constexpr int kTitleColumn = 31;  // where the frame centres the title
 
 // Depth of the window stack with the screen's window open; 0 while it is closed.
@@ -130,10 +131,13 @@ void DrawPathLines() {
   ScreenFill(2, kPathRowLeft, 78, ' ', kit::BackgroundAttr);
   ScreenFill(2, kPathRowRight, 78, ' ', kit::BackgroundAttr);
   ScreenWrite(2, kPathRowLeft, "L:", kit::MessageAttr);
-  ScreenWrite(5, kPathRowLeft, left, kit::EmphasisAttr);
+  // A path of more than 75 (left) or 76 (right) characters is cut at
+  // column 79, so that it covers neither the label nor the side border.
+  ScreenWrite(5, kPathRowLeft, std::string_view(left).substr(0, kLastPathColumn - 4), kit::EmphasisAttr);
   ScreenWrite(2, kPathRowRight, "R:", kit::MessageAttr);
-  const int start = std::clamp(80 - int(right.size()), 4, kRightPathMaxStart);
-  ScreenWrite(start, kPathRowRight, right, kit::EmphasisAttr);
+  const int start = std::clamp(kLastPathColumn + 1 - int(right.size()), 4, kRightPathMaxStart);
+  ScreenWrite(start, kPathRowRight, std::string_view(right).substr(0, size_t(kLastPathColumn + 1 - start)),
+              kit::EmphasisAttr);
 }
 
 void DrawNormalLook() {

@@ -147,7 +147,8 @@ KeyResult LeftKey() { return SwitchTo(kLeftWindow); }
 KeyResult RightKey() { return SwitchTo(kRightWindow); }
 
 // A path the window moves to. When it cannot be entered the window's path is
-// cleared, so the window is empty and the windows are left.
+// cleared, so the window is empty and the windows are left; otherwise the
+// window takes the directory entered as DOS names it.
 KeyResult MoveTo(const std::string& path) {
   if (CheckAccess(path)) {
     Active().path.clear();

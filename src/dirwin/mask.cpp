@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dirwin/draw.h"
 #include "kit/checks.h"
 #include "kit/colours.h"
 #include "kit/field.h"
@@ -82,7 +83,8 @@ bool SetMask(std::string_view text) {
 }
 
 bool AskNameMask() {
-  if (!kit::OpenWindow(23, 10, 56, 14, " FILE NAME STRING ", kit::TitleAttr, kit::FrameAttr)) return true;
+  // Over the directory windows the dialogue shows the operation look.
+  if (!OpenOperationWindow(23, 10, 56, 14, " FILE NAME STRING ")) return true;
   con::TextAttr() = kit::MessageAttr;
   con::Write("\r\n Search string :");
   std::string answer = g_currentMask.text;

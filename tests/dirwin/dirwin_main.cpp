@@ -1,7 +1,8 @@
 // Test-only program: the directory windows on a directory given on the
 // command line, with the colour set and its browse-row colours.
-//   dirwin PATH [SIDE [SORTDIR]]   PATH and SORTDIR: DOS paths or host paths (from "/");
-//                                  SIDE: l or r (default l)
+//   dirwin PATH [SIDE [SORTDIR [NAME]]]   PATH and SORTDIR: DOS paths or host paths (from "/");
+//                                         SIDE: l or r (default l); SORTDIR may be empty;
+//                                         NAME: a file to show at the top of a page
 #include <string>
 
 #include "dirwin/enter.h"
@@ -31,8 +32,8 @@ int main(int argc, char** argv) {
   kit::TakeHeapReserve();
   kit::SelectColourSet();
   dirwin::SetBrowseRowColours({kit::MessageAttr, kit::SelectedRowAttr, kit::InputAttr, kit::CursorSelectedAttr});
-  if (argc > 3) kit::SetSortWorkDirectory(DosPath(argv[3]) + "\\");
+  if (argc > 3 && argv[3][0] != 0) kit::SetSortWorkDirectory(DosPath(argv[3]) + "\\");
   const int side = argc > 2 && (argv[2][0] == 'r' || argv[2][0] == 'R') ? dirwin::kRightWindow : dirwin::kLeftWindow;
-  dirwin::EnterDirectoryWindows(side, argc > 1 ? DosPath(argv[1]) : std::string(), "");
+  dirwin::EnterDirectoryWindows(side, argc > 1 ? DosPath(argv[1]) : std::string(), argc > 4 ? argv[4] : "");
   platform::Halt(0);
 }

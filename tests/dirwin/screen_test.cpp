@@ -152,6 +152,30 @@ TEST_F(ScreenTest, ALongRightPathEndsAtColumn79) {
   EXPECT_EQ("▓", s.Text(3, 80, 1));
 }
 
+TEST_F(ScreenTest, PathsTooLongForTheirRowAreCutAtColumn79) {
+  std::string host = tree, dos = "C:\\TREE";
+  for (int i = 0; i < 7; ++i) {
+    const std::string part = std::string(8, char('A' + i));
+    host += "/" + part;
+    dos += "\\" + part;
+    mkdir(host.c_str(), 0755);
+  }
+  host += "/ABCDEFG";
+  dos += "\\ABCDEFG";
+  mkdir(host.c_str(), 0755);
+  ASSERT_EQ(78u, dos.size());
+  const RunResult r = Run("<dump><Right><dump><Esc>", {dos});
+  ASSERT_EQ(0, r.exitCode) << r.stderrText;
+  const Screen& left = r.screens[0];
+  EXPECT_EQ(dos.substr(0, 75), left.Text(2, 5, 75));
+  EXPECT_EQ("▓", left.Text(2, 1, 1));
+  EXPECT_EQ("║", left.Text(2, 80, 1));
+  // The right window takes the path: from column 4 (after "R:") to column 79.
+  const Screen& right = r.screens[1];
+  EXPECT_EQ("R:" + dos.substr(0, 76), right.Text(3, 2, 78));
+  EXPECT_EQ("▓", right.Text(3, 80, 1));
+}
+
 TEST_F(ScreenTest, SpaceEntersDirectoriesAndTheParent) {
   const RunResult r = Run("<Down><Down><Space><dump><Space><dump><Esc>");
   ASSERT_EQ(0, r.exitCode) << r.stderrText;
