@@ -88,6 +88,7 @@ FileCopyResult CopyFileData(DosFile& source, DosFile& target, uint64_t bytes) {
       }
       break;
     }
+    if (r.copied > 0) target.host->writtenSinceTime = true;
     if (r.copied > 0 && !target.host->archiveMarked) {
       internal::MarkArchived(out);
       target.host->archiveMarked = true;

@@ -25,8 +25,8 @@ using internal::SetDosResult;
 void Fail(uint16_t error) { SetDosResult(error); }
 
 // Resolves the name of an existing file or directory; false with the DOS result set.
-bool ResolveExisting(std::string_view name, ResolvedPath& r) {
-  r = internal::ResolveDosPath(name);
+bool ResolveExisting(std::string_view name, ResolvedPath& r, internal::ResolveScope* scope = nullptr) {
+  r = internal::ResolveDosPath(name, scope);
   if (r.error != 0) return Fail(r.error == kDosInvalidDrive ? kDosPathNotFound : r.error), false;
   if (!r.found) return Fail(kDosFileNotFound), false;
   return true;
@@ -54,8 +54,8 @@ void Erase(DosFile& f) {
   ResolvedPath r;
   if (!ResolveExisting(f.name, r)) return;
   const std::string path = r.HostPath();
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return Fail(DosErrorFromErrno(errno, IoKind::Other, path));
+  struct stat st = r.entry;
+  if (!r.statted && lstat(path.c_str(), &st) != 0) return Fail(DosErrorFromErrno(errno, IoKind::Other, path));
   if (S_ISDIR(st.st_mode) || r.lastDos.empty()) return Fail(kDosAccessDenied);
   struct stat target {};
   if (!S_ISLNK(st.st_mode) || stat(path.c_str(), &target) == 0) {
@@ -70,10 +70,11 @@ void Erase(DosFile& f) {
 void Rename(DosFile& f, std::string_view newName) {
   if (const uint16_t err = FaultCheck(FaultOp::Rename)) return Fail(err);
   if (!internal::DeviceNameOf(f.name).empty() || !internal::DeviceNameOf(newName).empty()) return Fail(kDosAccessDenied);
+  internal::ResolveScope scope;
   ResolvedPath from;
-  if (!ResolveExisting(f.name, from)) return;
+  if (!ResolveExisting(f.name, from, &scope)) return;
   if (from.lastDos.empty()) return Fail(kDosAccessDenied);
-  const ResolvedPath to = internal::ResolveDosPath(newName);
+  const ResolvedPath to = internal::ResolveDosPath(newName, &scope);
   if (to.error == kDosInvalidDrive || (to.error == 0 && to.drive != from.drive)) return Fail(kDosNotSameDevice);
   if (to.error != 0) return Fail(to.error);
   if (to.lastDos.empty() || to.lastDos.find_first_of("*?") != std::string::npos) return Fail(kDosPathNotFound);
@@ -83,8 +84,7 @@ void Rename(DosFile& f, std::string_view newName) {
   const std::string target = internal::JoinHost(to.hostDir, targetName);
   if (RenameNoReplace(source, target) != 0) return Fail(DosErrorFromErrno(errno, IoKind::Other, target));
   internal::InvalidateDirView(source);  // a renamed directory's own view
-  internal::NoteEntryRemoved(from.hostDir, from.hostName);
-  internal::NoteEntryAdded(to.hostDir, targetName);
+  internal::NoteEntryRenamed(from.hostDir, from.hostName, to.hostDir, targetName);
   f.name.assign(newName);
   SetDosResult(0);
 }
@@ -96,8 +96,9 @@ void GetFAttr(DosFile& f, uint16_t& attr) {
   ResolvedPath r;
   if (!ResolveExisting(f.name, r)) return;
   const std::string path = r.HostPath();
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) {
+  struct stat st = r.entry;
+  const bool known = r.statted && !S_ISLNK(st.st_mode);  // the lookup's lstat is the entry itself
+  if (!known && stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) {
     return Fail(DosErrorFromErrno(errno, IoKind::Other, path));
   }
   attr = internal::DosAttributesOf(path, st, r.hostName);
@@ -110,7 +111,7 @@ void SetFAttr(DosFile& f, uint16_t attr) {
   ResolvedPath r;
   if (!ResolveExisting(f.name, r)) return;
   if (r.lastDos.empty() || (attr & ~faAnyFile) != 0) return Fail(kDosAccessDenied);
-  SetDosResult(internal::SetDosAttributes(r.HostPath(), static_cast<uint8_t>(attr)));
+  SetDosResult(internal::SetDosAttributes(r.HostPath(), static_cast<uint8_t>(attr), r.statted ? &r.entry : nullptr));
 }
 
 }  // namespace platform

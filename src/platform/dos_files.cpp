@@ -63,20 +63,59 @@ bool OpenDeviceFile(DosFile& f, FileState state, uint16_t recSize) {
 
 bool ReadOnlyFile(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
-// Opens the host file with flags; the descriptor or -1 with the DOS result set.
+// Reset refuses a directory or any other entry that is no plain file (a
+// named pipe, a device), and a read-only file when it would write.
+bool ResetRefuses(const struct stat& st, bool forWriting) { return !S_ISREG(st.st_mode) || (forWriting && ReadOnlyFile(st)); }
+
+// Opens an existing file for Reset and looks at what it opened; the
+// descriptor, or -1 with the DOS result set. When the host refuses the open,
+// the entry is looked at by name so that a directory or a read-only file
+// gives access denied whatever the host said. The open does not wait (a
+// named pipe without a writer would block it for ever); what it opened must
+// be a plain file, where the flag changes nothing.
+int OpenExisting(const std::string& path, int flags, bool forWriting) {
+  struct stat st {};
+  const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int err = errno;
+    if (stat(path.c_str(), &st) != 0) return Fail(DosErrorFromErrno(errno, IoKind::Other, path)), -1;
+    return Fail(ResetRefuses(st, forWriting) ? kDosAccessDenied : DosErrorFromErrno(err, IoKind::Other, path)), -1;
+  }
+  if (fstat(fd, &st) != 0 || ResetRefuses(st, forWriting)) {
+    close(fd);
+    return Fail(kDosAccessDenied), -1;
+  }
+  return fd;
+}
+
+// Opens the host file with flags; the descriptor or -1 with the DOS result
+// set. As in OpenExisting, the open does not wait and only a plain file is
+// accepted (writes to a named pipe nobody reads would block).
 int OpenHost(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     Fail(DosErrorFromErrno(errno, IoKind::Other, path));
     return -1;
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     Fail(kDosAccessDenied);
     return -1;
   }
   return fd;
+}
+
+// Creates a file the lookup did not find; the descriptor, or -1 with the DOS
+// result set. `created` tells that this call made it, so it is a plain file
+// without stored attributes; one that appeared meanwhile is truncated instead.
+int CreateNew(const std::string& path, bool& created) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  created = fd >= 0;
+  if (created) return fd;
+  if (errno == EEXIST) return OpenHost(path, O_RDWR | O_CREAT | O_TRUNC);
+  Fail(DosErrorFromErrno(errno, IoKind::Other, path));
+  return -1;
 }
 
 void Attach(DosFile& f, int fd, const std::string& path, FileState state, uint16_t recSize) {
@@ -158,11 +197,8 @@ void Reset(DosFile& f, uint16_t recSize) {
   if (r.error != 0) return Fail(r.error == kDosInvalidDrive ? kDosPathNotFound : r.error);
   if (!r.found) return Fail(kDosFileNotFound);
   const std::string path = r.HostPath();
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return Fail(DosErrorFromErrno(errno, IoKind::Other, path));
-  if (S_ISDIR(st.st_mode) || (access != fmReadOnly && ReadOnlyFile(st))) return Fail(kDosAccessDenied);
   const int flags = access == fmReadOnly ? O_RDONLY : access == fmWriteOnly ? O_WRONLY : O_RDWR;
-  const int fd = OpenHost(path, flags);
+  const int fd = OpenExisting(path, flags, access != fmReadOnly);
   if (fd >= 0) Attach(f, fd, path, state, recSize);
 }
 
@@ -175,18 +211,22 @@ void Rewrite(DosFile& f, uint16_t recSize) {
   if (r.lastDos.empty() || r.lastDos.find_first_of("*?") != std::string::npos) return Fail(kDosPathNotFound);
   std::string path;
   std::string newName;
+  int fd = -1;
+  bool created = false;
   if (r.found) {
     path = r.HostPath();
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ReadOnlyFile(st))) return Fail(kDosAccessDenied);
+    fd = OpenHost(path, O_RDWR | O_CREAT | O_TRUNC);
   } else {
     newName = internal::CreationHostName(r.hostDir, r.lastDos);
     path = internal::JoinHost(r.hostDir, newName);
+    fd = CreateNew(path, created);
   }
-  const int fd = OpenHost(path, O_RDWR | O_CREAT | O_TRUNC);
   if (fd < 0) return internal::InvalidateDirView(r.hostDir);
   if (!r.found) internal::NoteEntryAdded(r.hostDir, newName);
   Attach(f, fd, path, FileState::InOut, recSize);
+  f.host->archiveMarked = created;
 }
 
 void BlockRead(DosFile& f, void* buffer, uint32_t records, uint32_t* result) {
@@ -215,6 +255,7 @@ void BlockWrite(DosFile& f, const void* buffer, uint32_t records, uint32_t* resu
   int err = 0;
   const uint64_t want = static_cast<uint64_t>(records) * f.recSize;
   const uint64_t done = WriteFully(h.fd, static_cast<const char*>(buffer), want, err);
+  h.writtenSinceTime = h.writtenSinceTime || done > 0;
   if (!h.isDevice && !h.archiveMarked && done > 0) {
     internal::MarkArchived(h.fd);
     h.archiveMarked = true;
@@ -259,6 +300,7 @@ void Truncate(DosFile& f) {
   if (h.fd < 0 || h.isDevice) return SetDosResult(0);
   const off_t pos = lseek(h.fd, 0, SEEK_CUR);
   if (pos < 0 || ftruncate(h.fd, pos) != 0) return Fail(DosErrorFromErrno(errno, IoKind::Write, h.hostPath));
+  h.writtenSinceTime = true;
   SetDosResult(0);
 }
 
@@ -266,8 +308,10 @@ void Close(DosFile& f) {
   if (const uint16_t err = FaultCheck(FaultOp::Close)) return Fail(err);
   if (!OpenFileOk(f)) return;
   HostHandle& h = *f.host;
-  if (h.timeSet && h.fd >= 0) {
-    const timespec times[2] = {{0, UTIME_OMIT}, {DosTimeToHost(h.packedTime), 0}};
+  // Data changed after SetFTime moved the time on: set it again, as DOS
+  // writes the time at close.
+  if (h.timeSet && h.writtenSinceTime && h.fd >= 0) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {h.hostTime, 0}};
     futimens(h.fd, times);
   }
   const uint16_t result = h.Release();
@@ -293,10 +337,12 @@ void SetFTime(DosFile& f, uint32_t packedTime) {
   if (!OpenFileOk(f)) return;
   HostHandle& h = *f.host;
   if (h.fd < 0 || h.isDevice) return SetDosResult(0);
-  const timespec times[2] = {{0, UTIME_OMIT}, {DosTimeToHost(packedTime), 0}};
+  const int64_t hostTime = DosTimeToHost(packedTime);
+  const timespec times[2] = {{0, UTIME_OMIT}, {hostTime, 0}};
   if (futimens(h.fd, times) != 0) return Fail(DosErrorFromErrno(errno, IoKind::Other, h.hostPath));
   h.timeSet = true;
-  h.packedTime = packedTime;
+  h.writtenSinceTime = false;
+  h.hostTime = hostTime;
   SetDosResult(0);
 }
 

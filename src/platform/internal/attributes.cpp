@@ -94,10 +94,17 @@ uint8_t DosAttributesOf(const std::string& hostPath, const struct stat& st, std:
   return attr;
 }
 
-uint16_t SetDosAttributes(const std::string& hostPath, uint8_t attr) {
+uint16_t SetDosAttributes(const std::string& hostPath, uint8_t attr, const struct stat* known) {
   struct stat lst {};
   struct stat st {};
-  if (lstat(hostPath.c_str(), &lst) != 0 || stat(hostPath.c_str(), &st) != 0) {
+  if (known != nullptr) {
+    lst = *known;
+  } else if (lstat(hostPath.c_str(), &lst) != 0) {
+    return DosErrorFromErrno(errno, IoKind::Other, hostPath);
+  }
+  if (!S_ISLNK(lst.st_mode)) {
+    st = lst;
+  } else if (stat(hostPath.c_str(), &st) != 0) {
     return DosErrorFromErrno(errno, IoKind::Other, hostPath);
   }
   if (attr & faVolumeID) return kDosAccessDenied;

@@ -37,8 +37,9 @@ int ParseDosAttrib(const unsigned char* data, size_t length);
 // hostPath names it, hostName is its last component.
 uint8_t DosAttributesOf(const std::string& hostPath, const struct stat& st, std::string_view hostName);
 
-// Sets the DOS attributes of a host entry; 0 or the DOS error.
-uint16_t SetDosAttributes(const std::string& hostPath, uint8_t attr);
+// Sets the DOS attributes of a host entry; 0 or the DOS error. lst, when
+// given, is the entry's lstat made just before.
+uint16_t SetDosAttributes(const std::string& hostPath, uint8_t attr, const struct stat* lst = nullptr);
 
 // Sets archive on a file being written when its stored attributes lack it.
 void MarkArchived(int fd);

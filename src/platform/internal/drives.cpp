@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "platform/dos.h"
 #include "platform/internal/hostfs.h"
@@ -15,6 +17,41 @@ namespace {
 
 // The drive table and the current directories of this program.
 DosState g_dos;
+
+// A listing that gave a resolved directory one of its names, and its mtime then.
+struct ListingCheck {
+  std::string hostDir;
+  int64_t mtimeNs = 0;
+};
+
+// A watched directory and the change count seen when the answer was kept.
+struct WatchCheck {
+  int id = 0;
+  uint64_t changes = 0;
+};
+
+// The directory part of a path resolved earlier. It holds while every listing
+// in `checks` keeps its mtime: a name found there stays the same. A name found
+// by its exact host spelling needs no check: when that entry is gone, the
+// lookup of the last component in hostDir fails and the path is resolved step
+// by step again. Where every directory a name was looked up in is watched,
+// the answer holds instead until one of them reports a change, which costs
+// one host call however deep the path.
+struct ResolvedDir {
+  std::string hostDir;                      // host path of the directory
+  std::vector<std::string> hostComponents;  // host names of the components looked up
+  std::vector<std::pair<std::string, std::string>> handedOut;  // (DOS name, host name) found through a view
+  std::vector<ListingCheck> checks;
+  std::vector<std::string> searched;        // the directories the names were looked up in
+  std::vector<WatchCheck> watches;          // all of them watched, or empty
+};
+
+// Recently resolved directory parts, keyed by DirKey.
+struct ResolvedDirs {
+  std::unordered_map<std::string, ResolvedDir> dirs;
+} g_resolved;
+
+constexpr size_t kMaxResolvedDirs = 64;
 
 // Letters in the order "from C: on": C..Z, then A and B.
 constexpr char kDriveOrder[] = "CDEFGHIJKLMNOPQRSTUVWXYZAB";
@@ -236,32 +273,139 @@ std::string ResolvedPath::HostPath() const {
   return JoinHost(hostDir, found ? hostName : DosToHostName(lastDos));
 }
 
-ResolvedPath ResolveDosPath(std::string_view path) {
-  ResolvedPath r;
-  DosPathParts split;
-  std::vector<PathPart> parts;
-  const bool ok = SplitInto(path, split, parts, false);
-  r.drive = split.drive;
-  r.error = split.error;
-  if (!ok) return r;
+namespace {
+
+// The cache key of a directory part: the host directory its lookups start
+// from, then the DOS names looked up (CP437, as given).
+std::string DirKey(const std::string& start, const std::vector<PathPart>& parts, size_t first, size_t end) {
+  std::string key = start;
+  key.push_back('\0');
+  for (size_t i = first; i < end; ++i) {
+    if (i > first) key.push_back('\\');
+    key += parts[i].dos;
+  }
+  return key;
+}
+
+bool ListingsHold(const ResolvedDir& dir, ResolveScope* scope) {
+  for (const ListingCheck& c : dir.checks) {
+    const std::pair<std::string, int64_t> seen(c.hostDir, c.mtimeNs);
+    if (scope != nullptr && std::find(scope->checked.begin(), scope->checked.end(), seen) != scope->checked.end()) continue;
+    struct stat st {};
+    if (stat(c.hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || MtimeNsOf(st) != c.mtimeNs) return false;
+    if (scope != nullptr) scope->checked.push_back(seen);
+  }
+  return true;
+}
+
+bool ChecksHold(const ResolvedDir& dir, ResolveScope* scope) {
+  if (dir.watches.empty()) return ListingsHold(dir, scope);
+  if (scope == nullptr || !scope->changesRead) CollectDirChanges();
+  if (scope != nullptr) scope->changesRead = true;
+  for (const WatchCheck& w : dir.watches) {
+    if (DirChangeCount(w.id) != w.changes) return false;
+  }
+  return true;
+}
+
+void Unwatch(ResolvedDir& dir) {
+  for (const WatchCheck& w : dir.watches) UnwatchDirectory(w.id);
+  dir.watches.clear();
+}
+
+// Watches every directory searched; false (and nothing watched) unless all are.
+bool WatchSearched(ResolvedDir& dir) {
+  for (const std::string& searched : dir.searched) {
+    const int id = WatchDirectory(searched);
+    if (id == 0) return Unwatch(dir), false;
+    dir.watches.push_back({id, 0});
+  }
+  CollectDirChanges();
+  for (WatchCheck& w : dir.watches) w.changes = DirChangeCount(w.id);
+  return true;
+}
+
+void ForgetDir(std::unordered_map<std::string, ResolvedDir>::iterator it) {
+  Unwatch(it->second);
+  g_resolved.dirs.erase(it);
+}
+
+// Keeps a directory part. Once its directories are watched, the listings are
+// checked once more, so that no change between the lookups and the start of
+// the watches goes unseen.
+void RememberDir(const std::string& key, ResolvedDir dir) {
+  if (const auto old = g_resolved.dirs.find(key); old != g_resolved.dirs.end()) ForgetDir(old);
+  if (WatchSearched(dir) && !ListingsHold(dir, nullptr)) return Unwatch(dir);
+  if (g_resolved.dirs.size() >= kMaxResolvedDirs) ForgetDir(g_resolved.dirs.begin());
+  g_resolved.dirs.emplace(key, std::move(dir));
+}
+
+// The path through a kept directory part; false when there is none or it may
+// no longer hold (the caller then resolves step by step).
+bool ResolveThroughKept(const std::string& key, const std::vector<PathPart>& parts, size_t known, ResolvedPath& r,
+                        ResolveScope* scope) {
+  const auto it = g_resolved.dirs.find(key);
+  if (it == g_resolved.dirs.end()) return false;
+  if (!ChecksHold(it->second, scope)) {
+    ForgetDir(it);
+    return false;
+  }
+  const ResolvedDir& dir = it->second;
+  LookupTrace trace;
+  auto found = LookupHostName(dir.hostDir, parts.back().dos, &trace);
+  if (!found && !trace.listed) return false;  // the directory itself may be gone
+  for (const auto& [dos, host] : dir.handedOut) RememberHandedOut(dos, host);
+  for (size_t i = 0; i < known; ++i) r.hostComponents.push_back(parts[i].host);
+  r.hostComponents.insert(r.hostComponents.end(), dir.hostComponents.begin(), dir.hostComponents.end());
+  r.hostDir = dir.hostDir;
+  r.lastDos = parts.back().dos;
+  r.found = found.has_value();
+  if (found) {
+    r.hostName = std::move(*found);
+    r.hostComponents.push_back(r.hostName);
+  }
+  r.statted = trace.statted;
+  r.entry = trace.entry;
+  r.hostGuess = r.HostPath();
+  return true;
+}
+
+void MissingDirectory(const std::vector<PathPart>& parts, size_t from, const std::string& host, ResolvedPath& r) {
+  r.error = kDosPathNotFound;
+  r.hostGuess = host;
+  for (size_t k = from; k < parts.size(); ++k) r.hostGuess = JoinHost(r.hostGuess, DosToHostName(parts[k].dos));
+}
+
+// Resolves the parts one by one from the drive root. With a key, the
+// directory part is kept when every listing that gave it a name can be
+// checked later.
+void ResolveSteps(const std::vector<PathPart>& parts, ResolvedPath& r, const std::string* key) {
   std::string host = g_dos.drives[DriveIndex(r.drive)].hostRoot;
   r.found = true;
   r.hostDir = host;
+  ResolvedDir kept;
+  bool keepable = key != nullptr;
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     std::string name = parts[i].host;
     if (!parts[i].known) {
-      auto found = LookupHostName(host, parts[i].dos);
+      LookupTrace trace;
+      auto found = LookupHostName(host, parts[i].dos, &trace);
       if (!found) {
-        if (!last) {
-          r.error = kDosPathNotFound;
-          r.hostGuess = host;
-          for (size_t k = i; k < parts.size(); ++k) r.hostGuess = JoinHost(r.hostGuess, DosToHostName(parts[k].dos));
-          return r;
-        }
+        if (!last) return MissingDirectory(parts, i, host, r);
         r.found = false;
       } else {
         name = std::move(*found);
+        if (last) {
+          r.statted = trace.statted;
+          r.entry = trace.entry;
+        }
+        if (!last) kept.searched.push_back(host);
+        if (!last && !trace.exact) {
+          keepable = keepable && trace.trusted;
+          kept.checks.push_back({host, trace.mtimeNs});
+          kept.handedOut.emplace_back(DosUpper(parts[i].dos), name);
+        }
       }
     }
     r.hostDir = host;
@@ -269,15 +413,37 @@ ResolvedPath ResolveDosPath(std::string_view path) {
     if (!r.found) break;
     r.hostName = name;
     r.hostComponents.push_back(name);
+    if (!last && !parts[i].known) kept.hostComponents.push_back(name);
     host = JoinHost(host, name);
-    if (!last && !parts[i + 1].known && !IsDirectory(host)) {
-      r.error = kDosPathNotFound;
-      r.hostGuess = host;
-      for (size_t k = i + 1; k < parts.size(); ++k) r.hostGuess = JoinHost(r.hostGuess, DosToHostName(parts[k].dos));
-      return r;
+    if (!last && !parts[i + 1].known && !IsDirectory(host)) return MissingDirectory(parts, i + 1, host, r);
+    if (i + 2 == parts.size() && keepable) {
+      kept.hostDir = host;
+      RememberDir(*key, std::move(kept));
     }
   }
   r.hostGuess = r.HostPath();
+}
+
+}  // namespace
+
+ResolvedPath ResolveDosPath(std::string_view path, ResolveScope* scope) {
+  ResolvedPath r;
+  DosPathParts split;
+  std::vector<PathPart> parts;
+  const bool ok = SplitInto(path, split, parts, false);
+  r.drive = split.drive;
+  r.error = split.error;
+  if (!ok) return r;
+  size_t known = 0;
+  while (known < parts.size() && parts[known].known) ++known;
+  if (known + 1 >= parts.size()) {  // no directory component to look up
+    ResolveSteps(parts, r, nullptr);
+    return r;
+  }
+  std::string start = g_dos.drives[DriveIndex(r.drive)].hostRoot;
+  for (size_t i = 0; i < known; ++i) start = JoinHost(start, parts[i].host);
+  const std::string key = DirKey(start, parts, known, parts.size() - 1);
+  if (!ResolveThroughKept(key, parts, known, r, scope)) ResolveSteps(parts, r, &key);
   return r;
 }
 

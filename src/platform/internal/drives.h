@@ -1,10 +1,13 @@
 // The drive table, the current drive and directories, and the resolution of
 // DOS paths to host paths through the 8.3 name view.
 #pragma once
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::internal {
@@ -56,11 +59,21 @@ struct ResolvedPath {
   bool found = false;          // the last component exists (always for the root)
   std::vector<std::string> hostComponents;  // host names from the root (the last when found)
   std::string hostGuess;       // host path, components past a missing one spelled as given
+  bool statted = false;        // the lookup of the last component left its lstat in entry
+  struct stat entry {};
   std::string HostPath() const;  // hostDir + hostName (or the spelling as given)
 };
+// Directory listings one DOS call has already checked, so that its further
+// resolutions (Rename resolves two names) do not check them again.
+struct ResolveScope {
+  std::vector<std::pair<std::string, int64_t>> checked;  // host directory, mtime found
+  bool changesRead = false;  // the change reports of watched directories were read
+};
 // Resolves every component but the last through the name view; the last is
-// looked up too. Directory components must exist and be directories.
-ResolvedPath ResolveDosPath(std::string_view path);
+// looked up too. Directory components must exist and be directories. The
+// directory part of recent paths is kept and reused while the listings its
+// names came from keep their mtime.
+ResolvedPath ResolveDosPath(std::string_view path, ResolveScope* scope = nullptr);
 
 // The DOS name of a device in the last component of a path (NUL, CON, PRN,
 // AUX, LPT1..LPT3 with any extension), or "".

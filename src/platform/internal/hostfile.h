@@ -14,9 +14,10 @@ struct HostHandle {
   bool discardWrites = false; // NUL, AUX, CON without a terminal: writes vanish
   bool portNotReady = false;  // printer port with no target: every write fails "not ready"
   bool isDevice = false;
-  bool archiveMarked = false; // archive already set for this opening
-  bool timeSet = false;       // SetFTime was called: apply packedTime again at close
-  uint32_t packedTime = 0;
+  bool archiveMarked = false; // archive already set for this opening (or a new file: no stored attributes)
+  bool timeSet = false;       // SetFTime was called
+  bool writtenSinceTime = false;  // data changed after SetFTime: Close applies the time again
+  int64_t hostTime = 0;       // the time SetFTime set, in host seconds
   std::string hostPath;       // host file (empty for devices)
   HostHandle() = default;
   HostHandle(const HostHandle&) = delete;

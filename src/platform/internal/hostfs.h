@@ -1,6 +1,8 @@
 // Host file system helpers of the DOS layer: the last DOS result, errno to DOS
 // error numbers, host path joining and the CP437 <-> host name border.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,7 +49,23 @@ struct HostFd {
   ~HostFd();
 };
 
-// Nanoseconds of a host time stamp.
+// Watches of host directories for changes of their entries (an entry
+// created, removed or renamed there, or the directory itself moved or
+// removed), so that answers depending on them can be kept without asking the
+// host each time. Only directories of local file systems are watched: there
+// the host reports every change; elsewhere the caller checks mtimes instead.
+// A watch id (> 0) holding one more reference, or 0 when hostDir is not watched.
+int WatchDirectory(const std::string& hostDir);
+// Drops one reference to a watch; the last one ends it.
+void UnwatchDirectory(int id);
+// Reads the change reports waiting (one host call when there are none).
+void CollectDirChanges();
+// A count that grows with every change reported for the watch since it
+// started (lost reports count for every watch).
+uint64_t DirChangeCount(int id);
+
+// Nanoseconds of a host time stamp: now, and the modification time in st.
 int64_t NowRealtimeNs();
+int64_t MtimeNsOf(const struct stat& st);
 
 }  // namespace platform::internal

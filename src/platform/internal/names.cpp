@@ -33,8 +33,6 @@ struct HandedOutNames {
   std::unordered_map<std::string, std::string> previous;
 } g_handedOut;
 
-int64_t MtimeNs(const struct stat& st) { return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
-
 bool IsAscii(std::string_view s) {
   for (char c : s) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -69,6 +67,7 @@ uint32_t Mix(uint32_t h) {
 }
 
 uint32_t DosNameHash(std::string_view dos) { return Mix(Fnv1a(2166136261u, dos.data(), dos.size())); }
+uint32_t HostNameHash(std::string_view host) { return Mix(Fnv1a(2166136261u, host.data(), host.size()) ^ 0x5bd1e995u); }
 
 // Writes the alias of a host name into out (12 bytes); returns its length.
 uint8_t AliasInto(std::string_view hostName, uint32_t salt, char* out) {
@@ -125,16 +124,49 @@ uint8_t Classify(std::string_view hostName, char* out, uint8_t& length) {
   return 2;
 }
 
-// Open-addressing table of a view: the slot holding that DOS name, or the free
-// slot where it would go.
-size_t FindSlot(const DirView& view, std::string_view dos) {
-  const size_t mask = view.table.size() - 1;
-  size_t slot = DosNameHash(dos) & mask;
-  while (view.table[slot] != 0) {
-    if (DirView::DosName(view.entries[view.table[slot] - 1]) == dos) return slot;
-    slot = (slot + 1) & mask;
-  }
+// Open addressing with linear probing over entry index + 1 (0 = free): the
+// slot holding the key, or the free slot where it would go.
+template <typename KeyOf>
+size_t ProbeSlot(const std::vector<uint32_t>& table, std::string_view key, uint32_t hash, KeyOf keyOf) {
+  const size_t mask = table.size() - 1;
+  size_t slot = hash & mask;
+  while (table[slot] != 0 && keyOf(table[slot] - 1) != key) slot = (slot + 1) & mask;
   return slot;
+}
+
+size_t FindSlot(const DirView& view, std::string_view dos) {
+  return ProbeSlot(view.table, dos, DosNameHash(dos), [&](uint32_t e) { return DirView::DosName(view.entries[e]); });
+}
+
+size_t FindHostSlot(const DirView& view, std::string_view host) {
+  return ProbeSlot(view.hostTable, host, HostNameHash(host), [&](uint32_t e) { return view.HostName(view.entries[e]); });
+}
+
+// Empties a slot and moves later members of its probe run back so that every
+// key stays reachable from its home slot (no tombstones).
+template <typename HashOf>
+void EraseSlot(std::vector<uint32_t>& table, size_t hole, HashOf hashOf) {
+  const size_t mask = table.size() - 1;
+  table[hole] = 0;
+  for (size_t j = (hole + 1) & mask; table[j] != 0; j = (j + 1) & mask) {
+    const size_t home = hashOf(table[j] - 1) & mask;
+    const bool reachable = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (reachable) continue;
+    table[hole] = table[j];
+    table[j] = 0;
+    hole = j;
+  }
+}
+
+size_t TableCapacity(size_t entries) {
+  size_t capacity = 16;
+  while (capacity < entries * 2) capacity <<= 1;
+  return capacity;
+}
+
+void BuildHostTable(DirView& view) {
+  view.hostTable.assign(view.table.size(), 0);
+  for (uint32_t e = 0; e < view.entries.size(); ++e) view.hostTable[FindHostSlot(view, view.HostName(view.entries[e]))] = e + 1;
 }
 
 struct Challenge {
@@ -187,9 +219,7 @@ void PlaceLosers(DirView& view, const std::vector<uint8_t>& kinds, std::vector<u
 
 // Assigns every entry its DOS name, resolving collisions deterministically.
 void NameEntries(DirView& view, const std::vector<uint8_t>& kinds) {
-  size_t capacity = 16;
-  while (capacity < view.entries.size() * 2) capacity <<= 1;
-  view.table.assign(capacity, 0);
+  view.table.assign(TableCapacity(view.entries.size()), 0);
   for (uint32_t e = 0; e < view.entries.size(); ++e) {
     if (kinds[e] == 0) view.table[FindSlot(view, DirView::DosName(view.entries[e]))] = e + 1;
   }
@@ -209,6 +239,7 @@ void NameEntries(DirView& view, const std::vector<uint8_t>& kinds) {
   SettleContests(view, kinds, challenges, losers);
   view.settled = losers.empty();
   PlaceLosers(view, kinds, losers);
+  BuildHostTable(view);
 }
 
 std::shared_ptr<DirView> ListDirectory(const std::string& hostDir) {
@@ -223,7 +254,7 @@ std::shared_ptr<DirView> ListDirectory(const std::string& hostDir) {
     errno = err;
     return nullptr;
   }
-  view->mtimeNs = MtimeNs(st);
+  view->mtimeNs = MtimeNsOf(st);
   view->trusted = view->mtimeNs < listedNs - kRacyNs;
   std::vector<uint8_t> kinds;
   while (const dirent* d = readdir(dir)) {
@@ -244,7 +275,17 @@ std::shared_ptr<DirView> ListDirectory(const std::string& hostDir) {
 
 bool StillValid(const DirView& view, const std::string& hostDir) {
   struct stat st {};
-  return view.trusted && stat(hostDir.c_str(), &st) == 0 && MtimeNs(st) == view.mtimeNs;
+  return view.trusted && stat(hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && MtimeNsOf(st) == view.mtimeNs;
+}
+
+// The cached view of hostDir when the directory still has its mtime; a stale
+// one is dropped.
+std::shared_ptr<const DirView> CurrentCachedView(const std::string& hostDir) {
+  auto it = g_viewCache.views.find(hostDir);
+  if (it == g_viewCache.views.end()) return nullptr;
+  if (StillValid(*it->second, hostDir)) return it->second;
+  g_viewCache.views.erase(it);
+  return nullptr;
 }
 
 // The cached view of hostDir, copied when a search still holds it, so that it
@@ -257,16 +298,57 @@ DirView* EditableView(const std::string& hostDir, int64_t& mtime) {
     g_viewCache.views.erase(it);
     return nullptr;
   }
-  mtime = MtimeNs(st);
+  mtime = MtimeNsOf(st);
   if (it->second.use_count() > 1) it->second = std::make_shared<DirView>(*it->second);
   return it->second.get();
 }
 
 void RebuildTable(DirView& view) {
-  size_t capacity = 16;
-  while (capacity < view.entries.size() * 2) capacity <<= 1;
-  view.table.assign(capacity, 0);
+  view.table.assign(TableCapacity(view.entries.size()), 0);
   for (uint32_t e = 0; e < view.entries.size(); ++e) view.table[FindSlot(view, DirView::DosName(view.entries[e]))] = e + 1;
+  BuildHostTable(view);
+}
+
+// A new entry whose first DOS name is free takes it in a full listing too, and
+// moves no other name: it is added in place. False when the view must be
+// listed again instead.
+bool AddToView(DirView& view, std::string_view hostName) {
+  ViewEntry e{};
+  Classify(hostName, e.dos, e.dosLength);
+  if (hostName.size() > 0xFFFF || FindDosName(view, DirView::DosName(e)) >= 0) return false;
+  e.nameOffset = static_cast<uint32_t>(view.names.size());
+  e.nameLength = static_cast<uint16_t>(hostName.size());
+  e.type = DT_UNKNOWN;
+  view.names.append(hostName);
+  view.entries.push_back(e);
+  if (view.entries.size() * 2 > view.table.size()) {
+    RebuildTable(view);
+  } else {
+    const auto index = static_cast<uint32_t>(view.entries.size());
+    view.table[FindSlot(view, DirView::DosName(e))] = index;
+    view.hostTable[FindHostSlot(view, hostName)] = index;
+  }
+  return true;
+}
+
+// Removing an entry frees its name; only when no name was rehashed does that
+// leave every other name as a full listing would give it. False when the view
+// must be listed again instead.
+bool RemoveFromView(DirView& view, std::string_view hostName) {
+  if (!view.settled) return false;
+  const int64_t found = FindHostName(view, hostName);
+  if (found < 0) return false;
+  const auto index = static_cast<uint32_t>(found);
+  EraseSlot(view.table, FindSlot(view, DirView::DosName(view.entries[index])),
+            [&](uint32_t e) { return DosNameHash(DirView::DosName(view.entries[e])); });
+  EraseSlot(view.hostTable, FindHostSlot(view, hostName), [&](uint32_t e) { return HostNameHash(view.HostName(view.entries[e])); });
+  view.entries.erase(view.entries.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index == view.entries.size()) return true;
+  // Later entries moved down by one.
+  for (auto* table : {&view.table, &view.hostTable}) {
+    for (uint32_t& slot : *table) slot -= slot > index + 1 ? 1 : 0;
+  }
+  return true;
 }
 
 bool HostEntryExists(const std::string& path) {
@@ -306,11 +388,7 @@ std::optional<std::string> Upper83Of(std::string_view hostName) {
 }
 
 std::shared_ptr<const DirView> GetDirView(const std::string& hostDir) {
-  auto it = g_viewCache.views.find(hostDir);
-  if (it != g_viewCache.views.end()) {
-    if (StillValid(*it->second, hostDir)) return it->second;
-    g_viewCache.views.erase(it);
-  }
+  if (auto cached = CurrentCachedView(hostDir)) return cached;
   std::shared_ptr<DirView> view = ListDirectory(hostDir);
   if (view == nullptr) return nullptr;
   if (g_viewCache.views.size() >= kMaxCachedViews) g_viewCache.views.erase(g_viewCache.views.begin());
@@ -320,41 +398,34 @@ std::shared_ptr<const DirView> GetDirView(const std::string& hostDir) {
 
 void InvalidateDirView(const std::string& hostDir) { g_viewCache.views.erase(hostDir); }
 
-// A new entry whose first DOS name is free takes it in a full listing too, and
-// moves no other name: it is added in place. Anything else lists again.
 void NoteEntryAdded(const std::string& hostDir, std::string_view hostName) {
   int64_t mtime = 0;
   DirView* view = EditableView(hostDir, mtime);
   if (view == nullptr) return;
-  ViewEntry e{};
-  Classify(hostName, e.dos, e.dosLength);
-  if (hostName.size() > 0xFFFF || FindDosName(*view, DirView::DosName(e)) >= 0) return InvalidateDirView(hostDir);
-  e.nameOffset = static_cast<uint32_t>(view->names.size());
-  e.nameLength = static_cast<uint16_t>(hostName.size());
-  e.type = DT_UNKNOWN;
-  view->names.append(hostName);
-  view->entries.push_back(e);
-  if (view->entries.size() * 2 > view->table.size()) {
-    RebuildTable(*view);
-  } else {
-    view->table[FindSlot(*view, DirView::DosName(e))] = static_cast<uint32_t>(view->entries.size());
-  }
+  if (!AddToView(*view, hostName)) return InvalidateDirView(hostDir);
   view->mtimeNs = mtime;
   view->trusted = true;
 }
 
-// Removing an entry frees its name; only when no name was rehashed does that
-// leave every other name as a full listing would give it.
 void NoteEntryRemoved(const std::string& hostDir, std::string_view hostName) {
   int64_t mtime = 0;
   DirView* view = EditableView(hostDir, mtime);
   if (view == nullptr) return;
-  if (!view->settled) return InvalidateDirView(hostDir);
-  size_t i = 0;
-  while (i < view->entries.size() && view->HostName(view->entries[i]) != hostName) ++i;
-  if (i == view->entries.size()) return InvalidateDirView(hostDir);
-  view->entries.erase(view->entries.begin() + static_cast<std::ptrdiff_t>(i));
-  RebuildTable(*view);
+  if (!RemoveFromView(*view, hostName)) return InvalidateDirView(hostDir);
+  view->mtimeNs = mtime;
+  view->trusted = true;
+}
+
+void NoteEntryRenamed(const std::string& fromDir, std::string_view fromName, const std::string& toDir,
+                      std::string_view toName) {
+  if (fromDir != toDir) {
+    NoteEntryRemoved(fromDir, fromName);
+    return NoteEntryAdded(toDir, toName);
+  }
+  int64_t mtime = 0;
+  DirView* view = EditableView(fromDir, mtime);
+  if (view == nullptr) return;
+  if (!RemoveFromView(*view, fromName) || !AddToView(*view, toName)) return InvalidateDirView(fromDir);
   view->mtimeNs = mtime;
   view->trusted = true;
 }
@@ -365,11 +436,16 @@ int64_t FindDosName(const DirView& view, std::string_view dosUpper) {
   return view.table[slot] == 0 ? -1 : static_cast<int64_t>(view.table[slot] - 1);
 }
 
+int64_t FindHostName(const DirView& view, std::string_view hostName) {
+  if (view.hostTable.empty()) return -1;
+  const size_t slot = FindHostSlot(view, hostName);
+  return view.hostTable[slot] == 0 ? -1 : static_cast<int64_t>(view.hostTable[slot] - 1);
+}
+
 std::string DosNameOfHostEntry(const std::string& hostDir, std::string_view hostName) {
   if (const auto view = GetDirView(hostDir)) {
-    for (const ViewEntry& e : view->entries) {
-      if (view->HostName(e) == hostName) return std::string(DirView::DosName(e));
-    }
+    const int64_t index = FindHostName(*view, hostName);
+    if (index >= 0) return std::string(DirView::DosName(view->entries[static_cast<size_t>(index)]));
   }
   return "";
 }
@@ -396,11 +472,21 @@ std::optional<std::string> ExecutableWithoutExtension(const std::string& hostDir
 
 }  // namespace
 
-std::optional<std::string> LookupHostName(const std::string& hostDir, std::string_view dosName) {
+std::optional<std::string> LookupHostName(const std::string& hostDir, std::string_view dosName, LookupTrace* trace) {
+  LookupTrace unused;
+  LookupTrace& t = trace != nullptr ? *trace : unused;
+  t = LookupTrace{};
   std::string exact = DosToHostName(dosName);
-  if (HostEntryExists(JoinHost(hostDir, exact))) return exact;
+  if (lstat(JoinHost(hostDir, exact).c_str(), &t.entry) == 0) {
+    t.exact = true;
+    t.statted = true;
+    return exact;
+  }
   const auto view = GetDirView(hostDir);
   if (view == nullptr) return std::nullopt;
+  t.listed = true;
+  t.trusted = view->trusted;
+  t.mtimeNs = view->mtimeNs;
   const std::string upper = DosUpper(dosName);
   const int64_t index = FindDosName(*view, upper);
   if (index < 0) return ExecutableWithoutExtension(hostDir, upper);

@@ -8,6 +8,8 @@
 // extension. Aliases that collide within one directory are rehashed with a
 // salt, in sorted host-name order, when the directory is listed.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +42,7 @@ struct DirView {
   std::string names;              // all host names back to back
   std::vector<ViewEntry> entries;
   std::vector<uint32_t> table;    // open addressing by DOS name: entry index + 1, 0 = free
+  std::vector<uint32_t> hostTable;  // the same by host name
   int64_t mtimeNs = 0;            // directory mtime when listed (or after the layer's own change)
   bool trusted = false;           // mtime was older than the listing by more than a time stamp tick
   bool settled = true;            // no name was rehashed: removing an entry changes no other name
@@ -59,14 +62,33 @@ void InvalidateDirView(const std::string& hostDir);
 // names, else it is dropped.
 void NoteEntryAdded(const std::string& hostDir, std::string_view hostName);
 void NoteEntryRemoved(const std::string& hostDir, std::string_view hostName);
+// The same for an entry the layer renamed (one look at the directory when
+// both names are in the same one).
+void NoteEntryRenamed(const std::string& fromDir, std::string_view fromName, const std::string& toDir,
+                      std::string_view toName);
 // Index of the entry with that DOS name (upper case), or -1.
 int64_t FindDosName(const DirView& view, std::string_view dosUpper);
+// Index of the entry with that host name, or -1.
+int64_t FindHostName(const DirView& view, std::string_view hostName);
 // The DOS name of a host entry of hostDir ("" when not in the listing).
 std::string DosNameOfHostEntry(const std::string& hostDir, std::string_view hostName);
 
+// How LookupHostName answered, for callers that keep its answer: a name
+// found by its exact host spelling holds while that entry exists; one found
+// through the view holds while the directory keeps the listed mtime.
+struct LookupTrace {
+  bool exact = false;    // found as the exact host spelling
+  bool listed = false;   // the view of the directory was at hand (it exists and was read)
+  bool trusted = false;  // that view can be checked later by mtimeNs alone
+  int64_t mtimeNs = 0;   // the directory's mtime of that view
+  bool statted = false;  // entry holds the lstat of the exact spelling found
+  struct stat entry {};
+};
+
 // Looks a DOS name component up in hostDir: the exact host spelling first,
 // then the DOS view. The host name found, or nothing.
-std::optional<std::string> LookupHostName(const std::string& hostDir, std::string_view dosName);
+std::optional<std::string> LookupHostName(const std::string& hostDir, std::string_view dosName,
+                                          LookupTrace* trace = nullptr);
 
 // Names handed out to the program (listing or lookup) whose host spelling
 // differs from the DOS name: remembered so that creating that DOS name keeps
