@@ -65,7 +65,9 @@ bool ReadOnlyFile(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
 // Reset refuses a directory or any other entry that is no plain file (a
 // named pipe, a device), and a read-only file when it would write.
-bool ResetRefuses(const struct stat& st, bool forWriting) { return !S_ISREG(st.st_mode) || (forWriting && ReadOnlyFile(st)); }
+bool ResetRefuses(const struct stat& st, bool forWriting) {
+  return !S_ISREG(st.st_mode) || (forWriting && ReadOnlyFile(st));
+}
 
 // Opens an existing file for Reset and looks at what it opened; the
 // descriptor, or -1 with the DOS result set. When the host refuses the open,

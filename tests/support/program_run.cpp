@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +46,26 @@ std::vector<Screen> ParseDumps(const std::string& text) {
     }
   }
   return screens;
+}
+
+// Waits for the child; after timeoutSeconds (when not 0) kills it instead.
+int WaitForChild(pid_t pid, int timeoutSeconds, bool& timedOut) {
+  int status = 0;
+  if (timeoutSeconds <= 0) {
+    waitpid(pid, &status, 0);
+    return status;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      timedOut = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(2000);
+  }
+  return status;
 }
 
 }  // namespace
@@ -112,8 +134,7 @@ RunResult RunProgram(const RunOptions& options) {
     _exit(127);
   }
   RunResult result;
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status = WaitForChild(pid, options.timeoutSeconds, result.timedOut);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.screens = ParseDumps(ReadFile(dumpFile));
   result.stderrText = ReadFile(errFile);

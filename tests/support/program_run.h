@@ -26,6 +26,7 @@ struct RunResult {
   std::vector<Screen> screens;  // every dump, the final one last
   std::string stderrText;
   std::string cwdHandOver;      // content of KOR_CWD_FILE (trailing newline removed)
+  bool timedOut = false;        // killed after RunOptions::timeoutSeconds
   const Screen& Final() const { return screens.back(); }
 };
 
@@ -36,6 +37,7 @@ struct RunOptions {
   std::map<std::string, std::string> env;   // extra environment (KOR_DRIVES, KOR_DATE, ...)
   std::string workingDirectory;             // host directory to start in (default: cwd)
   bool attributes = false;                  // KOR_SCREEN_ATTRS=1
+  int timeoutSeconds = 0;                   // kill the program after this long (0: wait for ever)
 };
 
 RunResult RunProgram(const RunOptions& options);
