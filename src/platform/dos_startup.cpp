@@ -23,8 +23,8 @@ std::string DrivesFileName() {
 }
 
 bool LoadTable(DosState& state, std::string& error) {
-  if (const char* spec = std::getenv("KOR_DRIVES"); spec != nullptr && *spec != 0) {
-    return ParseDriveList(spec, state, error);
+  if (const char* value = std::getenv("KOR_DRIVES"); value != nullptr && *value != 0) {
+    return ParseDriveList(value, state, error);
   }
   const std::string fileName = DrivesFileName();
   if (!fileName.empty()) {

@@ -48,13 +48,13 @@ uint16_t FaultCheck(FaultOp op) {
   return 0;
 }
 
-bool ConfigureFaults(std::string_view spec, std::string& error) {
-  // A refused spec leaves the rules as they were.
+bool ConfigureFaults(std::string_view setting, std::string& error) {
+  // A refused setting leaves the rules as they were.
   std::vector<FaultRule> rules;
-  while (!spec.empty()) {
-    const size_t comma = spec.find(',');
-    const std::string_view item = spec.substr(0, comma);
-    spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+  while (!setting.empty()) {
+    const size_t comma = setting.find(',');
+    const std::string_view item = setting.substr(0, comma);
+    setting = comma == std::string_view::npos ? std::string_view{} : setting.substr(comma + 1);
     const size_t at = item.find('@');
     const size_t eq = item.find('=');
     if (at == std::string_view::npos || eq == std::string_view::npos || eq < at) {

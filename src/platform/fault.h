@@ -17,7 +17,7 @@ enum class FaultOp : uint8_t {
 uint16_t FaultCheck(FaultOp op);
 
 // Parses a KOR_FAULT value; false with a message on a malformed value.
-bool ConfigureFaults(std::string_view spec, std::string& error);
+bool ConfigureFaults(std::string_view setting, std::string& error);
 void ResetFaults();
 void WriteFaultCounts(const std::string& hostFile);
 uint64_t FaultCallCount(FaultOp op);

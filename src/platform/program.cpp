@@ -69,8 +69,8 @@ void WriteCurrentDirectoryHandOver() {
 
 void Startup(int argc, char** argv, std::string_view dosFileName) {
   std::string error;
-  if (const char* spec = std::getenv("KOR_FAULT"); spec != nullptr && *spec != 0) {
-    if (!ConfigureFaults(spec, error)) StartupError(error);
+  if (const char* value = std::getenv("KOR_FAULT"); value != nullptr && *value != 0) {
+    if (!ConfigureFaults(value, error)) StartupError(error);
   }
   if (const char* heap = std::getenv("KOR_HEAP"); heap != nullptr && *heap != 0) {
     char* end = nullptr;

@@ -117,11 +117,11 @@ class SortTest : public ::testing::Test {
     job.workHostDir = temp.path;
     return kit::SortWorkFile(job.itemSize, PutAll, KeyLess, GetAll, &job);
   }
-  // Counting starts anew with the rules.
-  void Faults(const char* spec) {
+  // Counting starts anew with the setting.
+  void Faults(const char* setting) {
     platform::ResetFaults();
     std::string error;
-    ASSERT_TRUE(platform::ConfigureFaults(spec, error)) << error;
+    ASSERT_TRUE(platform::ConfigureFaults(setting, error)) << error;
   }
   kortest::TempDir temp;
   std::string dosDir = platform::DosPathOfHost(temp.path) + "\\";
@@ -221,7 +221,7 @@ TEST_F(SortTest, ItemSizeBelow2AndTooLittleMemory) {
 }
 
 struct FaultCase {
-  const char* spec;
+  const char* setting;
   uint16_t status;
 };
 
@@ -245,12 +245,12 @@ TEST_F(SortTest, WorkFileFailuresStopTheSortAndRemoveTheFile) {
   ASSERT_GT(stats.pageWrites, 40u);
   ASSERT_GT(stats.pageReads, 100u);
   for (const FaultCase& c : cases) {
-    Faults(c.spec);
+    Faults(c.setting);
     Job job;
     job.in = items;
-    EXPECT_EQ(Run(job), c.status) << c.spec;
-    EXPECT_EQ(job.outputRuns, 0) << c.spec;
-    EXPECT_FALSE(WorkFilePresent(temp.path)) << c.spec;
+    EXPECT_EQ(Run(job), c.status) << c.setting;
+    EXPECT_EQ(job.outputRuns, 0) << c.setting;
+    EXPECT_FALSE(WorkFilePresent(temp.path)) << c.setting;
   }
 }
 

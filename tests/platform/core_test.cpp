@@ -76,7 +76,7 @@ TEST_F(HeapTest, InjectedAllocationFaultFailsOnlyThatCall) {
 // ---- fault specs ----
 
 struct FaultCase {
-  const char* spec;
+  const char* setting;
   FaultOp op;
   std::vector<int> results;  // FaultCheck of calls 1, 2, ...
 };
@@ -89,10 +89,10 @@ class FaultSpec : public ::testing::TestWithParam<FaultCase> {
 TEST_P(FaultSpec, FailsTheChosenCalls) {
   ResetFaults();
   std::string error;
-  ASSERT_TRUE(ConfigureFaults(GetParam().spec, error)) << error;
+  ASSERT_TRUE(ConfigureFaults(GetParam().setting, error)) << error;
   std::vector<int> results;
   for (size_t i = 0; i < GetParam().results.size(); ++i) results.push_back(FaultCheck(GetParam().op));
-  EXPECT_EQ(results, GetParam().results) << GetParam().spec;
+  EXPECT_EQ(results, GetParam().results) << GetParam().setting;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -32,10 +32,10 @@ class DosFiles : public kortest::DosTree {
     for (FindFirst(pattern, attr, rec); DosError() == 0; FindNext(rec)) names.push_back(rec.name);
     return names;
   }
-  static uint16_t Fault(const char* spec) {
+  static uint16_t Fault(const char* setting) {
     ResetFaults();
     std::string error;
-    EXPECT_TRUE(ConfigureFaults(spec, error)) << error;
+    EXPECT_TRUE(ConfigureFaults(setting, error)) << error;
     return 0;
   }
 };
