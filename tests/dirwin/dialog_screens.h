@@ -15,27 +15,6 @@
 namespace dialogtest {
 
 // The screens of a dump file written with KOR_SCREEN_ATTRS=1.
-inline std::vector<kortest::Screen> ParseScreens(const std::string& text) {
-  std::vector<kortest::Screen> screens;
-  bool inAttributes = false;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    if (line.rfind("=== screen", 0) == 0) {
-      screens.emplace_back();
-      screens.back().header = line;
-      inAttributes = false;
-    } else if (line.rfind("--- attributes", 0) == 0) {
-      inAttributes = true;
-    } else if (!screens.empty()) {
-      (inAttributes ? screens.back().attributes : screens.back().rows).push_back(line);
-    }
-    at = end + 1;
-  }
-  return screens;
-}
 
 // A rectangle of the screen (columns and rows from 1, frame included).
 struct Box {
@@ -86,7 +65,7 @@ struct DialogTest : fileopstest::FileOpsTest {
     unsetenv("KOR_SCREEN_ATTRS");
     FileOpsTest::TearDown();
   }
-  std::vector<kortest::Screen> Dumped() { return ParseScreens(dumps.Text()); }
+  std::vector<kortest::Screen> Dumped() { return kortest::ParseDumps(dumps.Text()); }
   // Starts a new dump file for the next step of a test.
   void ClearDumps() { std::remove(dumps.dir.Sub("dump.txt").c_str()); }
 };

@@ -25,18 +25,7 @@ using kortest::WriteFile;
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new dirwintest::PlatformEnvironment);
 
-struct FileOps : FileOpsTest {
-  // Puts the cursor on the named entry of the active window.
-  void CursorOn(const std::string& name) {
-    PageHome(ActiveWindow(), Windows().lineTable);
-    const LineTable& t = Windows().lineTable;
-    for (int line = 1; line <= t.count; ++line) {
-      DirEntry e;
-      ReadEntry(ActiveWindow(), t.rows[size_t(line - 1)].index, e);
-      if (e.name == name) ActiveWindow().cursorLine = line;
-    }
-  }
-};
+using FileOps = FileOpsTest;
 
 TEST_F(FileOps, StatisticsCountFilesAndSelectedBytesOnly) {
   WriteFile(src + "/A.TXT", "12345");

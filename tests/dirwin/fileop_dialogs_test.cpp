@@ -63,15 +63,6 @@ void ExpectOptionLine(const Screen& s, int row, int from, int to, int textColumn
 }
 
 struct FileOpDialogs : DialogTest {
-  void CursorOn(const std::string& name) {
-    PageHome(ActiveWindow(), Windows().lineTable);
-    const LineTable& t = Windows().lineTable;
-    for (int line = 1; line <= t.count; ++line) {
-      DirEntry e;
-      ReadEntry(ActiveWindow(), t.rows[size_t(line - 1)].index, e);
-      if (e.name == name) ActiveWindow().cursorLine = line;
-    }
-  }
   // Sets the attributes of a listed entry (the counts read the listing).
   void ListedAttributes(int side, const std::string& name, uint16_t attributes, uint8_t mark) {
     DirectoryWindow& w = Windows().windows[size_t(side)];

@@ -15,6 +15,7 @@
 
 #include "dirwin/listing.h"
 #include "dirwin/model.h"
+#include "dirwin/paging.h"
 #include "kit/colours.h"
 #include "platform/dos.h"
 #include "platform/fault.h"
@@ -104,6 +105,16 @@ inline std::string Cut(const std::string& row, int column, int count) {
 }
 
 struct FileOpsTest : ::testing::Test {
+  // Puts the cursor on the named entry of the active window's first page.
+  void CursorOn(const std::string& name) {
+    dirwin::PageHome(dirwin::ActiveWindow(), dirwin::Windows().lineTable);
+    const dirwin::LineTable& t = dirwin::Windows().lineTable;
+    for (int line = 1; line <= t.count; ++line) {
+      dirwin::DirEntry e;
+      dirwin::ReadEntry(dirwin::ActiveWindow(), t.rows[size_t(line - 1)].index, e);
+      if (e.name == name) dirwin::ActiveWindow().cursorLine = line;
+    }
+  }
   kortest::TempDir root;
   std::string src = root.Sub("SRC");
   std::string dst = root.Sub("DST");

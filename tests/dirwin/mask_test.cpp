@@ -155,23 +155,7 @@ class MaskDialogue : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(platform::internal::LoadKeyScript(dir_.Sub("keys"), error)) << error;
   }
-  std::vector<Screen> Screens() const {
-    std::vector<Screen> screens;
-    std::istringstream in(kortest::ReadFile(dir_.Sub("screens")));
-    std::string line;
-    bool attributes = false;
-    while (std::getline(in, line)) {
-      if (line.rfind("=== screen ", 0) == 0) {
-        screens.push_back(Screen{line, {}, {}});
-        attributes = false;
-      } else if (line == "--- attributes ---") {
-        attributes = true;
-      } else if (!screens.empty()) {
-        (attributes ? screens.back().attributes : screens.back().rows).push_back(line);
-      }
-    }
-    return screens;
-  }
+  std::vector<Screen> Screens() const { return kortest::ParseDumps(kortest::ReadFile(dir_.Sub("screens"))); }
   kortest::TempDir dir_;
 };
 

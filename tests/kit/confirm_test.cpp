@@ -52,23 +52,7 @@ class KitEnvironment : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new KitEnvironment);
 
-std::vector<Screen> ParseDumps(const std::string& text) {
-  std::vector<Screen> screens;
-  std::istringstream in(text);
-  std::string line;
-  bool inAttributes = false;
-  while (std::getline(in, line)) {
-    if (line.rfind("=== screen ", 0) == 0) {
-      screens.push_back(Screen{line, {}, {}});
-      inAttributes = false;
-    } else if (line == "--- attributes ---") {
-      inAttributes = true;
-    } else if (!screens.empty()) {
-      (inAttributes ? screens.back().attributes : screens.back().rows).push_back(line);
-    }
-  }
-  return screens;
-}
+using kortest::ParseDumps;
 
 // Each test feeds a key script and reads back the screens it dumped and the
 // tones it sounded.

@@ -30,23 +30,6 @@ size_t Utf8Offset(const std::string& s, size_t index) {
   return s.size();
 }
 
-std::vector<Screen> ParseDumps(const std::string& text) {
-  std::vector<Screen> screens;
-  std::istringstream in(text);
-  std::string line;
-  bool inAttributes = false;
-  while (std::getline(in, line)) {
-    if (line.rfind("=== screen ", 0) == 0) {
-      screens.push_back(Screen{line, {}, {}});
-      inAttributes = false;
-    } else if (line == "--- attributes ---") {
-      inAttributes = true;
-    } else if (!screens.empty()) {
-      (inAttributes ? screens.back().attributes : screens.back().rows).push_back(line);
-    }
-  }
-  return screens;
-}
 
 // Waits for the child; after timeoutSeconds (when not 0) kills it instead.
 int WaitForChild(pid_t pid, int timeoutSeconds, bool& timedOut) {
@@ -69,6 +52,24 @@ int WaitForChild(pid_t pid, int timeoutSeconds, bool& timedOut) {
 }
 
 }  // namespace
+
+std::vector<Screen> ParseDumps(const std::string& text) {
+  std::vector<Screen> screens;
+  std::istringstream in(text);
+  std::string line;
+  bool inAttributes = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("=== screen ", 0) == 0) {
+      screens.push_back(Screen{line, {}, {}});
+      inAttributes = false;
+    } else if (line == "--- attributes ---") {
+      inAttributes = true;
+    } else if (!screens.empty()) {
+      (inAttributes ? screens.back().attributes : screens.back().rows).push_back(line);
+    }
+  }
+  return screens;
+}
 
 std::string Screen::Text(int row, int column, int count) const {
   if (row < 1 || static_cast<size_t>(row) > rows.size()) return {};

@@ -42,6 +42,9 @@ struct RunOptions {
 
 RunResult RunProgram(const RunOptions& options);
 
+// The screens of a screen-dump file (KOR_SCREEN_DUMP), attributes included.
+std::vector<Screen> ParseDumps(const std::string& text);
+
 // A fresh temporary directory, removed by the destructor.
 struct TempDir {
   TempDir();
